@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/text.hpp"
+#include "console/text_screen.hpp"
+#include "host/host.hpp"
+
+namespace cpushow {
+
+// The keyboard buffer: a bounded queue like the PC's; keys beyond the bound
+// are dropped, but their arrival still counts as a key press.
+class KeyBuffer {
+public:
+    static constexpr std::size_t capacity = 15;
+
+    void push(KeyPress key);
+    std::optional<KeyPress> pop();
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    // Key presses seen so far, dropped ones included.
+    std::uint64_t arrivals() const { return arrivals_; }
+
+private:
+    std::array<KeyPress, capacity> keys_{};
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+    std::uint64_t arrivals_ = 0;
+};
+
+// The text screen with its keyboard, clock and pause, reached only through
+// the console_ operations below. Every change to the screen is presented to
+// the host before the console waits.
+class Console {
+public:
+    explicit Console(Host& host, const TextScreen& start = TextScreen{});
+
+    TextScreen& screen() { return screen_; }
+    const TextScreen& screen() const { return screen_; }
+    Host& host() { return host_; }
+
+    // Moves the keys that have arrived at the host into the keyboard buffer.
+    void gather_keys();
+    KeyBuffer& keys() { return keys_; }
+
+    // Presents the screen if it changed since the last presentation.
+    void present();
+
+private:
+    Host& host_;
+    TextScreen screen_;
+    KeyBuffer keys_;
+    std::uint64_t presented_revision_ = 0;
+    bool presented_once_ = false;
+};
+
+void console_set_cursor(Console& console, int row, int column);
+void console_set_colours(Console& console, int foreground, int background);
+void console_print(Console& console, std::string_view text);
+void console_print_line(Console& console, std::string_view text);
+void console_clear(Console& console);
+int console_cell_char(const Console& console, int row, int column);
+Attribute console_cell_attribute(const Console& console, int row, int column);
+int console_cursor_row(const Console& console);
+int console_cursor_col(const Console& console);
+// Empty text when no key waits; one character, or code 0 and a scan code.
+Text console_poll_key(Console& console);
+// Seconds since midnight, advancing in whole timer ticks.
+float console_timer(Console& console);
+// 18n + (n+2)/5 ticks, or until a new key press (left in the buffer);
+// n <= 0 or n >= 131072 waits for a key alone.
+void console_pause(Console& console, std::int32_t seconds);
+// Presents the screen and gives the processor away until the next timer tick
+// or key press: what a loop that polls the clock or the keyboard calls
+// between two polls.
+void console_idle(Console& console);
+
+// The pause's length in ticks, 0 for a pause that only a key ends.
+std::int64_t pause_ticks(std::int32_t seconds);
+// The clock reading for a tick count: whole hundredths of the tick's start.
+float timer_reading(std::uint32_t ticks);
+
+}  // namespace cpushow

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/text_screen.hpp"
+
+namespace cpushow {
+
+// One key press as the PC's keyboard buffer holds it: a character code, or
+// code 0 and a scan code for a key that produces no character.
+struct KeyPress {
+    std::uint8_t code = 0;
+    std::uint8_t scan = 0;
+    bool operator==(const KeyPress&) const = default;
+};
+
+struct OsVersion {
+    int major = 0;  // 0-255
+    int minor = 0;  // 0-255
+    bool operator==(const OsVersion&) const = default;
+};
+
+// The system timer: 1193180 / 65536 ticks a second, 0x1800B0 ticks a day,
+// counted from midnight.
+inline constexpr std::int64_t timer_hz = 1193180;
+inline constexpr std::int64_t cycles_per_tick = 65536;
+inline constexpr std::uint32_t ticks_per_day = 0x1800B0;
+
+// Everything the console needs of the world, and nothing else.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Shows the screen (cells and border) as it is now.
+    virtual void present(const TextScreen& screen) = 0;
+    // The oldest key that has arrived and not been taken yet, if any. Never waits.
+    virtual std::optional<KeyPress> take_key() = 0;
+    // Timer ticks since midnight, 0 to ticks_per_day - 1.
+    virtual std::uint32_t clock_ticks() = 0;
+    // Sleeps until the next timer tick or until a key arrives, whichever is first.
+    virtual void wait_for_tick_or_key() = 0;
+    virtual void ring_bell() = 0;
+    virtual OsVersion os_version() = 0;
+};
+
+// Thrown by a host from present() or wait_for_tick_or_key() when the show
+// cannot go on (the terminal went away, a signal asked the program to end);
+// it unwinds the whole show to main, which leaves with this exit code.
+struct ShowStopped {
+    int exit_code = 1;
+};
+
+}  // namespace cpushow
