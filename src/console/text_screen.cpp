@@ -1,0 +1,242 @@
+#include "console/text_screen.hpp"
+
+#include <algorithm>
+
+namespace cpushow {
+
+namespace {
+
+constexpr bool on_screen(int row, int column) {
+    return row >= 1 && row <= screen_rows && column >= 1 && column <= screen_columns;
+}
+
+constexpr std::uint8_t code_of(char byte) { return static_cast<std::uint8_t>(byte); }
+
+enum : std::uint8_t {
+    bell = 7,
+    tab = 9,
+    line_feed = 10,
+    home = 11,
+    form_feed = 12,
+    carriage_return = 13,
+    cursor_right = 28,
+    cursor_left = 29,
+    cursor_up = 30,
+    cursor_down = 31,
+};
+
+}  // namespace
+
+TextScreen TextScreen::taken_over(const Cells& cells, Cursor cursor, int border) {
+    TextScreen screen;
+    screen.cells_ = cells;
+    screen.border_ = border & 0xFF;
+    screen.cursor_ = {std::clamp(cursor.row, 1, screen_rows),
+                      std::clamp(cursor.column, 1, screen_columns), false};
+    if (screen.cursor_.row == screen_rows) {
+        // The console never leaves the cursor on the last row: it starts on
+        // row 24 with the scroll area moved up to make room.
+        screen.scroll_up_rows_1_to_24();
+        screen.cursor_.row = scroll_rows;
+    }
+    return screen;
+}
+
+void TextScreen::set_cursor(int row, int column) {
+    if (!on_screen(row, column)) {
+        return;
+    }
+    cursor_ = {row, column, false};
+}
+
+void TextScreen::set_colours(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+        return;
+    }
+    colours_ = {foreground, background};
+    attribute_ = attribute_of(colours_);
+}
+
+int TextScreen::print(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    // A pending wrap counts as column 81, so any text then starts a new row.
+    const auto column = static_cast<std::size_t>(cursor_.wrap_pending ? 81 : cursor_.column);
+    if (column > 1 && column - 1 + text.size() > screen_columns) {
+        line_end();
+    }
+    int bells = 0;
+    for (const char byte : text) {
+        bells += write_code(code_of(byte));
+    }
+    return bells;
+}
+
+int TextScreen::print_line(std::string_view text) {
+    const int bells = print(text);
+    line_end();
+    return bells;
+}
+
+void TextScreen::clear() {
+    cells_.fill(Cell{32, attribute_});
+    cursor_ = {};
+    bump();
+}
+
+std::uint8_t TextScreen::cell_char(int row, int column) const {
+    if (!on_screen(row, column)) {
+        return 32;
+    }
+    const std::uint8_t code = at(row, column).code;
+    return code == 0 ? 32 : code;
+}
+
+Attribute TextScreen::cell_attribute(int row, int column) const {
+    return on_screen(row, column) ? at(row, column).attribute : Attribute{0x07};
+}
+
+int TextScreen::cursor_row() const {
+    if (!cursor_.wrap_pending) {
+        return cursor_.row;
+    }
+    return cursor_.row < scroll_rows ? cursor_.row + 1 : scroll_rows;
+}
+
+int TextScreen::cursor_column() const { return cursor_.wrap_pending ? 1 : cursor_.column; }
+
+void TextScreen::scroll_window_up(int top, int left, int bottom, int right, int lines,
+                                  Attribute fill) {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, screen_rows - 1);
+    right = std::min(right, screen_columns - 1);
+    if (top > bottom || left > right) {
+        return;
+    }
+    const int height = bottom - top + 1;
+    if (lines <= 0 || lines >= height) {
+        lines = height;
+    }
+    for (int row = top; row <= bottom; ++row) {
+        const int from = row + lines;
+        for (int column = left; column <= right; ++column) {
+            cell(row + 1, column + 1) =
+                from <= bottom ? at(from + 1, column + 1) : Cell{32, fill};
+        }
+    }
+    bump();
+}
+
+void TextScreen::scroll_window_down(int top, int left, int bottom, int right, int lines,
+                                    Attribute fill) {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, screen_rows - 1);
+    right = std::min(right, screen_columns - 1);
+    if (top > bottom || left > right) {
+        return;
+    }
+    const int height = bottom - top + 1;
+    if (lines <= 0 || lines >= height) {
+        lines = height;
+    }
+    for (int row = bottom; row >= top; --row) {
+        const int from = row - lines;
+        for (int column = left; column <= right; ++column) {
+            cell(row + 1, column + 1) = from >= top ? at(from + 1, column + 1) : Cell{32, fill};
+        }
+    }
+    bump();
+}
+
+void TextScreen::write_glyph(std::uint8_t code) {
+    if (cursor_.wrap_pending) {
+        line_end();
+    }
+    cell(cursor_.row, cursor_.column) = Cell{code, attribute_};
+    if (cursor_.column == screen_columns) {
+        cursor_.wrap_pending = true;  // nothing moves until another character follows
+    } else {
+        ++cursor_.column;
+    }
+    bump();
+}
+
+void TextScreen::line_end() {
+    cursor_.column = 1;
+    cursor_.wrap_pending = false;
+    if (cursor_.row < scroll_rows) {
+        ++cursor_.row;
+    } else {
+        // Row 25 is outside the scroll area: a line end there continues on row 24.
+        scroll_up_rows_1_to_24();
+        cursor_.row = scroll_rows;
+    }
+}
+
+void TextScreen::scroll_up_rows_1_to_24() {
+    std::copy(cells_.begin() + screen_columns, cells_.begin() + scroll_rows * screen_columns,
+              cells_.begin());
+    std::fill(cells_.begin() + (scroll_rows - 1) * screen_columns,
+              cells_.begin() + scroll_rows * screen_columns, Cell{32, attribute_});
+    bump();
+}
+
+int TextScreen::write_code(std::uint8_t code) {
+    switch (code) {
+    case bell:
+        return 1;
+    case tab:
+        do {
+            write_glyph(32);
+        } while (!cursor_.wrap_pending && (cursor_.column - 1) % 8 != 0);
+        break;
+    case line_feed:
+    case carriage_return:
+        line_end();
+        break;
+    case home:
+        cursor_ = {};
+        break;
+    case form_feed:
+        std::fill(cells_.begin(), cells_.begin() + scroll_rows * screen_columns,
+                  Cell{32, attribute_});
+        cursor_ = {};
+        bump();
+        break;
+    case cursor_right:
+        if (cursor_.column < screen_columns && !cursor_.wrap_pending) {
+            ++cursor_.column;
+        } else if (cursor_.row < scroll_rows) {
+            cursor_ = {cursor_.row + 1, 1, false};
+        }
+        break;
+    case cursor_left:
+        if (cursor_.wrap_pending) {
+            cursor_.wrap_pending = false;  // from column 81 back onto column 80
+        } else if (cursor_.column > 1) {
+            --cursor_.column;
+        } else if (cursor_.row >= 2 && cursor_.row <= scroll_rows) {
+            cursor_ = {cursor_.row - 1, screen_columns, false};
+        }
+        break;
+    case cursor_up:
+        if (cursor_.row >= 2 && cursor_.row <= scroll_rows) {
+            --cursor_.row;
+        }
+        break;
+    case cursor_down:
+        if (cursor_.row < scroll_rows) {
+            ++cursor_.row;
+        }
+        break;
+    default:
+        write_glyph(code);
+        break;
+    }
+    return 0;
+}
+
+}  // namespace cpushow
