@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/text.hpp"
+#include "cpu/processor_port.hpp"
+
+namespace cpushow {
+
+// The processor class: 88, 286, 386, 486, 586, or 100 * CPUID family + 86 for
+// any other family (86, 186, ..., 1586).
+using ProcessorCode = std::int16_t;
+
+// Tells the class from which flags bits can be changed and, where the
+// processor has it, from the CPUID family. Every register it changes is back
+// as it was on return, except that interrupts are enabled.
+ProcessorCode probe_processor(ProcessorPort& processor);
+
+// The same, on the processor this program runs on.
+ProcessorCode probe_processor();
+
+// "80" and the digits of the code: 386 gives "80386", 1586 gives "801586".
+Text processor_label(ProcessorCode code);
+
+}  // namespace cpushow
