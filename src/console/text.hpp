@@ -21,12 +21,14 @@ Text copies_of_first(int count, std::string_view text);  // empty text: empty re
 Text one_character(int code);                          // code outside 0-255: empty text
 Text strip_leading_blanks(std::string_view text);
 Text integer_to_text(std::int16_t value);
+// Seven significant digits, halves rounded up; infinities give " Inf" and "-Inf", NaN " NaN".
 Text single_to_text(float value);
 Text concatenate(std::string_view first, std::string_view second);
 int compare_texts(std::string_view first, std::string_view second);  // <0, 0, >0
 
 // The single-precision value nearest to numerator / denominator (denominator > 0),
 // ties to even: the exact rounding behind the clock reading and the DOS version.
+// A negative denominator divides just as well; zero gives a signed infinity, or NaN for 0 / 0.
 float nearest_single(std::int64_t numerator, std::int64_t denominator);
 
 }  // namespace cpushow
