@@ -1,0 +1,80 @@
+#include "console/services.hpp"
+
+#include <algorithm>
+
+#include "console/text.hpp"
+
+namespace cpushow {
+
+namespace {
+
+void video_service(TextScreen& screen, RegisterBlock& regs) {
+    const int function = high_byte(regs.ax);
+    const int lines = low_byte(regs.ax);
+    const int top = high_byte(regs.cx);
+    const int left = low_byte(regs.cx);
+    const int bottom = high_byte(regs.dx);
+    const int right = low_byte(regs.dx);
+    const Attribute fill = high_byte(regs.bx);
+    switch (function) {
+    case 0x06:
+        screen.scroll_window_up(top, left, bottom, right, lines, fill);
+        break;
+    case 0x07:
+        screen.scroll_window_down(top, left, bottom, right, lines, fill);
+        break;
+    case 0x10:
+        if (lines == 0x01) {  // subfunction 01h: the overscan register
+            screen.set_border(high_byte(regs.bx));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void dos_service(Host& host, RegisterBlock& regs) {
+    if (high_byte(regs.ax) != 0x30) {
+        return;
+    }
+    const OsVersion version = host.os_version();
+    regs.ax = word_of(std::clamp(version.minor, 0, 255), std::clamp(version.major, 0, 255));
+    regs.bx = 0;
+    regs.cx = 0;
+}
+
+}  // namespace
+
+void call_service(Console& console, int& number, const RegisterBlock& input,
+                  RegisterBlock& output) {
+    if (number < 0 || number > 255) {
+        number = -1;
+        return;
+    }
+    RegisterBlock regs = input;
+    regs.flags &= loadable_flags;
+    if (number == video_services) {
+        video_service(console.screen(), regs);
+    } else if (number == dos_services) {
+        dos_service(console.host(), regs);
+    }
+    output = regs;
+}
+
+void set_border_colour(Console& console, RegisterBlock& block, int colour) {
+    block.ax = 0x1001;
+    block.bx = static_cast<std::uint16_t>(colour * 256);
+    int number = video_services;
+    call_service(console, number, block, block);
+}
+
+float query_dos_version(Console& console, RegisterBlock& block) {
+    block.ax = 0x3000;
+    int number = dos_services;
+    call_service(console, number, block, block);
+    const int major = low_byte(block.ax);
+    const int minor = high_byte(block.ax);
+    return nearest_single(major * 100 + minor, 100);
+}
+
+}  // namespace cpushow

@@ -1,0 +1,16 @@
+#include "toolkit/placement.hpp"
+
+#include "console/text.hpp"
+
+namespace cpushow {
+
+int centre_column(std::string_view text) {
+    return 41 - static_cast<int>(text_length(text)) / 2;
+}
+
+void print_centred(Console& console, int row, std::string_view text) {
+    console_set_cursor(console, row, centre_column(text));
+    console_print(console, text);
+}
+
+}  // namespace cpushow
