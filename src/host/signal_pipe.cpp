@@ -76,6 +76,16 @@ std::uint64_t SignalPipe::take() {
     return arrived.exchange(0);
 }
 
+void SignalPipe::stop_process() {
+    struct sigaction ours {};
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGTSTP, &plain, &ours);
+    ::raise(SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
 bool SignalPipe::end_requested() { return first_ending.load() != 0; }
 
 int SignalPipe::ending_signal() { return first_ending.load(); }

@@ -29,6 +29,10 @@ public:
     // The first ending signal that arrived, or 0.
     static int ending_signal();
 
+    // Stops the process as SIGTSTP's default action would, and returns once
+    // it is continued.
+    void stop_process();
+
     static constexpr std::uint64_t bit(int signo) { return std::uint64_t{1} << signo; }
 
 private:

@@ -94,6 +94,16 @@ void TerminalGuard::take() {
     write_all(out_fd_, terminal_modes::enter);
 }
 
+void TerminalGuard::reassert() {
+    if (!taken_) {
+        take();
+        return;
+    }
+    const termios raw = raw_from(saved_);
+    tcsetattr(in_fd_, TCSANOW, &raw);
+    write_all(out_fd_, terminal_modes::enter);
+}
+
 void TerminalGuard::release() {
     if (!taken_) {
         return;

@@ -19,6 +19,9 @@ public:
 
     void take();
     void release();
+    // Sets raw mode and the screen modes again over a terminal already taken,
+    // after something else may have changed them (a stop and continue).
+    void reassert();
     bool taken() const { return taken_; }
 
 private:
