@@ -1,8 +1,10 @@
 # Thin wrapper around CMake: `make` builds, `make run` shows the show, `make test` runs every test.
-BUILD ?= build
-JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD    ?= build
+SANITIZE ?= build-sanitize
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 5
 
-.PHONY: all build run test deps clean
+.PHONY: all build run test test-plain test-sanitize fuzz deps tidy format clean
 
 all: build
 
@@ -12,14 +14,34 @@ deps:
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+$(SANITIZE)/CMakeCache.txt: | deps
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DCPUSHOW_SANITIZE=ON
+
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/cpushow
 
-test: build
+# Every test: the plain build, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+test: test-plain test-sanitize fuzz
+
+test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+test-sanitize: deps $(SANITIZE)/CMakeCache.txt
+	cmake --build $(SANITIZE) -j $(JOBS)
+	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+tidy: build
+	clang-tidy -p $(BUILD) --quiet $(shell git ls-files 'src/*.cpp')
+
+format:
+	clang-format -i $(shell git ls-files '*.cpp' '*.hpp')
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE) build-fuzz
