@@ -18,8 +18,12 @@ struct RegisterBlock {
     bool operator==(const RegisterBlock&) const = default;
 };
 
-constexpr std::uint8_t high_byte(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-constexpr std::uint8_t low_byte(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
+constexpr std::uint8_t high_byte(std::uint16_t word) {
+    return static_cast<std::uint8_t>(word >> 8);
+}
+constexpr std::uint8_t low_byte(std::uint16_t word) {
+    return static_cast<std::uint8_t>(word & 0xFF);
+}
 constexpr std::uint16_t word_of(int high, int low) {
     return static_cast<std::uint16_t>(((high & 0xFF) << 8) | (low & 0xFF));
 }

@@ -21,8 +21,8 @@ void wait_for_clock_step(ReadClock&& read, Idle&& idle) {
     const float d = 0.001f;
     const float t0 = read();
     if (static_cast<double>(t0) + static_cast<double>(d) > day_length) {
-        const float f =
-            static_cast<float>(static_cast<double>(t0) + (static_cast<double>(d) + minus_day_length));
+        const double offset = static_cast<double>(d) + minus_day_length;
+        const float f = static_cast<float>(static_cast<double>(t0) + offset);
         for (;;) {
             const float u = read();
             const float w = read();

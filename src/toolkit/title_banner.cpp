@@ -9,7 +9,8 @@ std::vector<BannerRun> banner_runs() {
     int foreground = 7;  // the colours of the clear
     int background = 0;
     for (int row = banner_first_row; row <= banner_last_row; ++row) {
-        const std::string_view letters = banner_picture[static_cast<std::size_t>(row - banner_first_row)];
+        const std::string_view letters =
+            banner_picture[static_cast<std::size_t>(row - banner_first_row)];
         for (std::size_t column = 0; column < letters.size();) {
             const BannerCellKind& kind = banner_cell_kind(letters[column]);
             std::size_t end = column + 1;

@@ -40,6 +40,8 @@ struct EndCase {
     ColourPair colours;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << "attribute " << int{c.attribute}; }
+
 class CurtainWipeEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(CurtainWipeEnd, BlanksEveryCellInTheTopLeftAttributeAndMakesItsColoursCurrent) {
@@ -103,7 +105,8 @@ TEST(CurtainWipeProgress, EachWaitFollowsOneHalfRowAndTheDisplayShowsIt) {
     curtain_wipe(console, block);
 
     ASSERT_EQ(colours_at_wait.size(), 50u);
-    EXPECT_EQ(colours_at_wait.back(), (ColourPair{14, 5})) << "the last wait comes before the colours";
+    EXPECT_EQ(colours_at_wait.back(), (ColourPair{14, 5}))
+        << "the last wait comes before the colours";
     EXPECT_EQ(console.screen().colours(), (ColourPair{15, 1}));
 
     // After step 13: row 13 blank across, rows 1-12 keep their right halves,
@@ -123,6 +126,8 @@ struct WipeStart {
     std::uint32_t tick;
     std::int64_t offset;
 };
+
+void PrintTo(const WipeStart& c, std::ostream* os) { *os << c.name; }
 
 class CurtainWipeTiming : public ::testing::TestWithParam<WipeStart> {};
 

@@ -163,6 +163,8 @@ const BoxCase box_cases[] = {
      {13, 48, false}},
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
 class FramedBoxCase : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(FramedBoxCase, DrawsItsGeometryGlyphsAndShadowAndNothingElse) {

@@ -14,6 +14,8 @@ struct PatternCase {
     std::uint8_t even;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << "pattern " << c.pattern; }
+
 class FillPattern : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(FillPattern, CoversEveryCellWithItsGlyphPairInTheCurrentColours) {

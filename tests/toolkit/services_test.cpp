@@ -191,6 +191,8 @@ TEST_P(MultiLineScroll, MovesTheWindowAndBlanksTheFreedRowsInBh) {
     EXPECT_EQ(screen.cursor(), before.cursor());
 }
 
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     UpAndDown, MultiLineScroll,
     ::testing::Values(ScrollCase{"up1", 0x06, 1, {1, 2, 3, 4, -1}},

@@ -17,6 +17,8 @@ struct ScriptedWait {
     std::size_t reads;  // how many readings the wait takes
 };
 
+void PrintTo(const ScriptedWait& c, std::ostream* os) { *os << c.name; }
+
 class WaitForClockStep : public ::testing::TestWithParam<ScriptedWait> {};
 
 TEST_P(WaitForClockStep, EndsAtTheFirstQualifyingReadingIdlingBetweenReadings) {
@@ -74,6 +76,8 @@ struct StartOfWait {
     std::int64_t offset;
     std::int64_t cycles;  // virtual time the wait takes
 };
+
+void PrintTo(const StartOfWait& c, std::ostream* os) { *os << c.name; }
 
 class StepWaitOnTheSimulatedHost : public ::testing::TestWithParam<StartOfWait> {};
 
