@@ -74,6 +74,9 @@ int console_cursor_row(const Console& console) { return console.screen().cursor_
 int console_cursor_col(const Console& console) { return console.screen().cursor_column(); }
 
 Text console_poll_key(Console& console) {
+    // Polling starts a loop that waits for the keyboard, so what was drawn
+    // shows first, even when a key is already there to end the loop.
+    console.present();
     console.gather_keys();
     const auto key = console.keys().pop();
     if (!key) {
