@@ -76,47 +76,54 @@ constexpr std::uint8_t alt_scan(std::uint8_t byte) {
     return byte < 0x80 ? ascii_scan[byte] : scan_none;
 }
 
-// The key a final byte names, shared by CSI and SS3 (ESC [ 1;5 A and ESC O A).
-std::uint8_t letter_key(std::uint8_t final) {
-    switch (final) {
-    case 'A': return scan_up;
-    case 'B': return scan_down;
-    case 'C': return scan_right;
-    case 'D': return scan_left;
-    case 'E': return scan_centre;
-    case 'F': return scan_end;
-    case 'H': return scan_home;
-    case 'P': return scan_f1;
-    case 'Q': return scan_f1 + 1;
-    case 'R': return scan_f1 + 2;
-    case 'S': return scan_f1 + 3;
-    case 'Z': return scan_tab;  // Shift-Tab
-    default: return scan_none;
-    }
-}
+struct NamedKey {
+    int name;  // a final byte, or the number before ~
+    std::uint8_t scan;
+};
+
+// The keys a final byte names, shared by CSI and SS3 (ESC [ 1;5 A and ESC O A).
+constexpr std::array<NamedKey, 12> letter_keys = {{
+    {'A', scan_up},
+    {'B', scan_down},
+    {'C', scan_right},
+    {'D', scan_left},
+    {'E', scan_centre},
+    {'F', scan_end},
+    {'H', scan_home},
+    {'P', scan_f1},
+    {'Q', scan_f1 + 1},
+    {'R', scan_f1 + 2},
+    {'S', scan_f1 + 3},
+    {'Z', scan_tab},  // Shift-Tab
+}};
 
 // ESC [ n ~
-std::uint8_t tilde_key(int number) {
-    switch (number) {
-    case 1: case 7: return scan_home;
-    case 2: return scan_insert;
-    case 3: return scan_delete;
-    case 4: case 8: return scan_end;
-    case 5: return scan_page_up;
-    case 6: return scan_page_down;
-    case 11: case 12: case 13: case 14: case 15:
-        return static_cast<std::uint8_t>(scan_f1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21:
-        return static_cast<std::uint8_t>(scan_f1 + 5 + number - 17);
-    case 23: return scan_f11;
-    case 24: return scan_f12;
-    default: return scan_none;
+constexpr std::array<NamedKey, 20> tilde_keys = {{
+    {1, scan_home},      {2, scan_insert},  {3, scan_delete},  {4, scan_end},     {5, scan_page_up},
+    {6, scan_page_down}, {7, scan_home},    {8, scan_end},     {11, scan_f1},     {12, scan_f1 + 1},
+    {13, scan_f1 + 2},   {14, scan_f1 + 3}, {15, scan_f1 + 4}, {17, scan_f1 + 5}, {18, scan_f1 + 6},
+    {19, scan_f1 + 7},   {20, scan_f1 + 8}, {21, scan_f1 + 9}, {23, scan_f11},    {24, scan_f12},
+}};
+
+template <std::size_t size>
+constexpr std::uint8_t scan_named(const std::array<NamedKey, size>& keys, int name) {
+    for (const auto& key : keys) {
+        if (key.name == name) {
+            return key.scan;
+        }
     }
+    return scan_none;
 }
 
-constexpr bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
-constexpr bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
-constexpr bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+constexpr bool is_parameter(std::uint8_t byte) {
+    return byte >= 0x30 && byte <= 0x3F;
+}
+constexpr bool is_intermediate(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x2F;
+}
+constexpr bool is_final(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
 
 }  // namespace
 
@@ -192,13 +199,25 @@ void KeyParser::emit(KeyPress key) {
 
 void KeyParser::step(std::uint8_t byte) {
     switch (state_) {
-    case State::Ground: ground(byte); break;
-    case State::Escape: escape(byte); break;
+    case State::Ground:
+        ground(byte);
+        break;
+    case State::Escape:
+        escape(byte);
+        break;
     case State::Csi:
-    case State::Ss3: sequence(byte); break;
-    case State::LinuxFunction: linux_function(byte); break;
-    case State::Utf8: utf8(byte); break;
-    case State::Skip: skip(byte); break;
+    case State::Ss3:
+        sequence(byte);
+        break;
+    case State::LinuxFunction:
+        linux_function(byte);
+        break;
+    case State::Utf8:
+        utf8(byte);
+        break;
+    case State::Skip:
+        skip(byte);
+        break;
     }
 }
 
@@ -262,8 +281,8 @@ void KeyParser::sequence(std::uint8_t byte) {
     if (is_final(byte)) {
         std::uint8_t scan = scan_none;
         if (!unusual_) {
-            scan = byte == '~' && state_ == State::Csi ? tilde_key(first_parameter_)
-                                                        : letter_key(byte);
+            scan = byte == '~' && state_ == State::Csi ? scan_named(tilde_keys, first_parameter_)
+                                                       : scan_named(letter_keys, byte);
         }
         emit({0, scan});
         state_ = State::Ground;
@@ -320,8 +339,7 @@ void KeyParser::utf8(std::uint8_t byte) {
     }
     constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
     const bool valid = utf8_point_ >= smallest[static_cast<std::size_t>(utf8_size_)] &&
-                       utf8_point_ <= 0x10FFFF &&
-                       !(utf8_point_ >= 0xD800 && utf8_point_ <= 0xDFFF);
+                       utf8_point_ <= 0x10FFFF && !(utf8_point_ >= 0xD800 && utf8_point_ <= 0xDFFF);
     const auto code = valid ? cp437::code_of(utf8_point_) : std::nullopt;
     emit({code && *code >= 0x80 ? *code : static_cast<std::uint8_t>('?'), 0});
 }

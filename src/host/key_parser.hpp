@@ -78,21 +78,21 @@ private:
 
     Encoding encoding_;
     State state_ = State::Ground;
-    std::size_t sequence_bytes_ = 0;   // bytes of the sequence under way, Esc included
-    int first_parameter_ = 0;          // of a CSI or SS3 sequence
+    std::size_t sequence_bytes_ = 0;  // bytes of the sequence under way, Esc included
+    int first_parameter_ = 0;         // of a CSI or SS3 sequence
     bool in_first_parameter_ = true;
-    bool unusual_ = false;             // a private marker or intermediate byte was seen
+    bool unusual_ = false;  // a private marker or intermediate byte was seen
     char32_t utf8_point_ = 0;
     int utf8_left_ = 0;
     int utf8_size_ = 0;
-    bool utf8_alt_ = false;            // the character came after an Esc
+    bool utf8_alt_ = false;  // the character came after an Esc
     Clock::time_point last_byte_{};
 
     std::array<KeyPress, queue_capacity> queue_{};
     std::size_t head_ = 0;
     std::size_t size_ = 0;
     std::uint64_t dropped_ = 0;
-    std::size_t completed_ = 0;        // keys completed by the current call
+    std::size_t completed_ = 0;  // keys completed by the current call
 };
 
 }  // namespace cpushow

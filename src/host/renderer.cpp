@@ -125,10 +125,10 @@ void Renderer::draw_screen(std::string& out, const Placement& placement) {
         for (int column = 0; column < screen_columns; ++column) {
             const auto index = static_cast<std::size_t>(screen_row * screen_columns + column);
             const Cell& cell = kept_cells_[index];
-            const ShownCell wanted{cell.code,
-                                   {colours[cell.attribute & 0x0F],
-                                    colours[(cell.attribute >> 4) & 0x07],
-                                    (cell.attribute & 0x80) != 0}};
+            const ShownCell wanted{
+                cell.code,
+                {colours[cell.attribute & 0x0F], colours[(cell.attribute >> 4) & 0x07],
+                 (cell.attribute & 0x80) != 0}};
             if (full || shown_[index] != wanted) {
                 put(out, {row, placement.left + column}, wanted);
                 shown_[index] = wanted;

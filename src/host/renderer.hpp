@@ -30,9 +30,9 @@ struct TerminalProfile {
 
 // Where the 80x25 screen sits in a terminal of a given size.
 struct Placement {
-    bool fits = true;   // false: too small, a notice is shown instead of the screen
-    int top = 0;        // terminal row of screen row 1 (0-based)
-    int left = 0;       // terminal column of screen column 1 (0-based)
+    bool fits = true;        // false: too small, a notice is shown instead of the screen
+    int top = 0;             // terminal row of screen row 1 (0-based)
+    int left = 0;            // terminal column of screen column 1 (0-based)
     int rows = screen_rows;  // screen rows shown: 25, or rows 1-24 in a 24-row terminal
     bool operator==(const Placement&) const = default;
 };

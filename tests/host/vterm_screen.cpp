@@ -1,0 +1,191 @@
+#include "vterm_screen.hpp"
+
+#include <vterm.h>
+
+#include <stdexcept>
+
+namespace cpushow::testing {
+
+namespace {
+
+int settermprop(VTermProp property, VTermValue* value, void* user) {
+    if (vterm_get_prop_type(property) == VTERM_VALUETYPE_BOOL) {
+        static_cast<VtermScreen*>(user)->on_property(property, value->boolean != 0);
+    }
+    return 1;
+}
+
+int bell(void* user) {
+    static_cast<VtermScreen*>(user)->on_bell();
+    return 1;
+}
+
+const VTermScreenCallbacks callbacks = {
+    nullptr,      // damage
+    nullptr,      // moverect
+    nullptr,      // movecursor
+    settermprop,  // settermprop
+    bell,         // bell
+    nullptr,      // resize
+    nullptr,      // sb_pushline
+    nullptr,      // sb_popline
+};
+
+void append_utf8(std::string& out, char32_t point) {
+    auto put = [&out](unsigned value) { out += static_cast<char>(value); };
+    if (point < 0x80) {
+        put(point);
+    } else if (point < 0x800) {
+        put(0xC0 | (point >> 6));
+        put(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        put(0xE0 | (point >> 12));
+        put(0x80 | ((point >> 6) & 0x3F));
+        put(0x80 | (point & 0x3F));
+    } else {
+        put(0xF0 | (point >> 18));
+        put(0x80 | ((point >> 12) & 0x3F));
+        put(0x80 | ((point >> 6) & 0x3F));
+        put(0x80 | (point & 0x3F));
+    }
+}
+
+}  // namespace
+
+VtermScreen::VtermScreen(int rows, int columns)
+    : vterm_(vterm_new(rows, columns)), screen_(nullptr) {
+    if (vterm_ == nullptr) {
+        throw std::runtime_error("vterm_new failed");
+    }
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+}
+
+VtermScreen::~VtermScreen() {
+    vterm_free(vterm_);
+}
+
+void VtermScreen::feed(std::string_view bytes) {
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+}
+
+void VtermScreen::resize(int rows, int columns) {
+    vterm_set_size(vterm_, rows, columns);
+}
+
+void VtermScreen::use_vga_palette() {
+    VTermState* state = vterm_obtain_state(vterm_);
+    for (int ansi = 0; ansi < 16; ++ansi) {
+        const Rgb rgb = vga_palette[static_cast<std::size_t>(vga_of_ansi(ansi))];
+        VTermColor colour;
+        vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
+        vterm_state_set_palette_color(state, ansi, &colour);
+    }
+}
+
+void VtermScreen::on_property(int property, bool value) {
+    if (property == VTERM_PROP_ALTSCREEN) {
+        alternate_screen_ = value;
+    } else if (property == VTERM_PROP_CURSORVISIBLE) {
+        cursor_visible_ = value;
+    }
+}
+
+VtermScreen::CellView VtermScreen::cell(int row, int column) const {
+    VTermScreenCell cell{};
+    if (vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell) == 0) {
+        throw std::out_of_range("no such cell");
+    }
+    CellView view;
+    view.glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+    view.width = cell.width;
+    view.blink = cell.attrs.blink != 0;
+    auto read = [this](VTermColor colour, Rgb& rgb, int& index) {
+        index = VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        rgb = {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+    };
+    read(cell.fg, view.foreground, view.foreground_index);
+    read(cell.bg, view.background, view.background_index);
+    return view;
+}
+
+std::string VtermScreen::row_text(int row) const {
+    std::string text;
+    for (int column = 0; column < columns(); ++column) {
+        append_utf8(text, cell(row, column).glyph);
+    }
+    return text;
+}
+
+int VtermScreen::cursor_row() const {
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.row;
+}
+
+int VtermScreen::cursor_column() const {
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.col;
+}
+
+int VtermScreen::rows() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vterm_, &rows, &columns);
+    return rows;
+}
+
+int VtermScreen::columns() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vterm_, &rows, &columns);
+    return columns;
+}
+
+char32_t decode_single_utf8(std::string_view text) {
+    constexpr char32_t invalid = U'\uFFFD';
+    if (text.empty()) {
+        return invalid;
+    }
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t size = 0;
+    char32_t point = 0;
+    if (lead < 0x80) {
+        size = 1;
+        point = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        size = 2;
+        point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        size = 3;
+        point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        size = 4;
+        point = lead & 0x07;
+    } else {
+        return invalid;
+    }
+    if (text.size() != size) {
+        return invalid;
+    }
+    for (std::size_t i = 1; i < size; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) {
+            return invalid;
+        }
+        point = (point << 6) | (next & 0x3F);
+    }
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallest[size] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+        return invalid;
+    }
+    return point;
+}
+
+}  // namespace cpushow::testing
