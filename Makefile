@@ -24,8 +24,8 @@ run: build
 	$(BUILD)/cpushow
 
 # Every test: the plain build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of every fuzz target.
-test: test-plain test-sanitize fuzz
+# UndefinedBehaviorSanitizer, a short run of every fuzz target, clang-tidy.
+test: test-plain test-sanitize fuzz tidy
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -37,8 +37,9 @@ test-sanitize: deps $(SANITIZE)/CMakeCache.txt
 fuzz: deps
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# clang-tidy over every source file, in parallel; any finding fails.
 tidy: build
-	clang-tidy -p $(BUILD) --quiet $(shell git ls-files 'src/*.cpp')
+	git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 
 format:
 	clang-format -i $(shell git ls-files '*.cpp' '*.hpp')

@@ -19,12 +19,18 @@ std::size_t clamped_count(int count) {
     return count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), max_text_length);
 }
 
-bool is_code(int code) { return code >= 0 && code <= 255; }
+bool is_code(int code) {
+    return code >= 0 && code <= 255;
+}
 
-Text cut(std::string_view text) { return Text(text.substr(0, max_text_length)); }
+Text cut(std::string_view text) {
+    return Text(text.substr(0, max_text_length));
+}
 
 // The sign column of a number text: a blank for zero or more, a minus sign otherwise.
-char sign_of(bool negative) { return negative ? '-' : blank; }
+char sign_of(bool negative) {
+    return negative ? '-' : blank;
+}
 
 // A decimal number D x 10^exponent, D written as its digits without trailing zeros
 // (except for zero itself, which is the single digit 0).
@@ -53,7 +59,9 @@ DecimalDigits seven_digits_of(float value) {
     const auto e_at = scientific.find('e');
     std::string mantissa;
     for (const char c : scientific.substr(0, e_at)) {
-        if (c != '.') mantissa.push_back(c);
+        if (c != '.') {
+            mantissa.push_back(c);
+        }
     }
     int exponent = 0;
     const auto exponent_text = scientific.substr(e_at + 1);
@@ -77,7 +85,9 @@ DecimalDigits seven_digits_of(float value) {
     }
 
     const auto last = digits.find_last_not_of('0');
-    if (last == std::string::npos) return {"0", 0};
+    if (last == std::string::npos) {
+        return {"0", 0};
+    }
     digits.resize(last + 1);
     // The first digit stands for 10^exponent, so D = digits stands for 10^(exponent - k + 1).
     return {digits, exponent - static_cast<int>(digits.size()) + 1};
@@ -87,7 +97,9 @@ DecimalDigits seven_digits_of(float value) {
 std::string plain_form(const DecimalDigits& number) {
     const int k = static_cast<int>(number.digits.size());
     const int x = number.exponent;
-    if (x >= 0) return number.digits + std::string(static_cast<std::size_t>(x), '0');
+    if (x >= 0) {
+        return number.digits + std::string(static_cast<std::size_t>(x), '0');
+    }
     const int whole_digits = k + x;
     if (whole_digits > 0) {
         const auto split = static_cast<std::size_t>(whole_digits);
@@ -102,35 +114,49 @@ std::string exponent_form(const DecimalDigits& number) {
     const int k = static_cast<int>(number.digits.size());
     const int first_digit_exponent = number.exponent + k - 1;
     std::string result(1, number.digits.front());
-    if (k > 1) result += '.' + number.digits.substr(1);
+    if (k > 1) {
+        result += '.' + number.digits.substr(1);
+    }
     result += 'E';
     result += first_digit_exponent < 0 ? '-' : '+';
     const auto exponent_digits = std::to_string(std::abs(first_digit_exponent));
-    if (exponent_digits.size() < 2) result += '0';
+    if (exponent_digits.size() < 2) {
+        result += '0';
+    }
     return result + exponent_digits;
 }
 
 }  // namespace
 
-std::size_t text_length(std::string_view text) { return text.size(); }
+std::size_t text_length(std::string_view text) {
+    return text.size();
+}
 
 Text first_characters(std::string_view text, int count) {
     return Text(text.substr(0, clamped_count(count)));
 }
 
-Text spaces(int count) { return Text(clamped_count(count), blank); }
+Text spaces(int count) {
+    return Text(clamped_count(count), blank);
+}
 
 Text copies_of_code(int count, int code) {
-    if (!is_code(code)) return {};
+    if (!is_code(code)) {
+        return {};
+    }
     return Text(clamped_count(count), static_cast<char>(static_cast<unsigned char>(code)));
 }
 
 Text copies_of_first(int count, std::string_view text) {
-    if (text.empty()) return {};
+    if (text.empty()) {
+        return {};
+    }
     return Text(clamped_count(count), text.front());
 }
 
-Text one_character(int code) { return copies_of_code(1, code); }
+Text one_character(int code) {
+    return copies_of_code(1, code);
+}
 
 Text strip_leading_blanks(std::string_view text) {
     const auto first = text.find_first_not_of(blank);
@@ -146,8 +172,12 @@ Text integer_to_text(std::int16_t value) {
 }
 
 Text single_to_text(float value) {
-    if (std::isnan(value)) return " NaN";
-    if (std::isinf(value)) return sign_of(value < 0) + Text("Inf");
+    if (std::isnan(value)) {
+        return " NaN";
+    }
+    if (std::isinf(value)) {
+        return sign_of(value < 0) + Text("Inf");
+    }
     const auto number = seven_digits_of(value);
     const int k = static_cast<int>(number.digits.size());
     const int x = number.exponent;
@@ -166,9 +196,13 @@ int compare_texts(std::string_view first, std::string_view second) {
     for (std::size_t i = 0; i < common; ++i) {
         const auto a = static_cast<unsigned char>(first[i]);
         const auto b = static_cast<unsigned char>(second[i]);
-        if (a != b) return a < b ? -1 : 1;
+        if (a != b) {
+            return a < b ? -1 : 1;
+        }
     }
-    if (first.size() == second.size()) return 0;
+    if (first.size() == second.size()) {
+        return 0;
+    }
     return first.size() < second.size() ? -1 : 1;
 }
 
@@ -182,11 +216,15 @@ float nearest_single(std::int64_t numerator, std::int64_t denominator) {
     const std::uint64_t a = magnitude(numerator);
     const std::uint64_t b = magnitude(denominator);
     if (b == 0) {
-        if (a == 0) return std::numeric_limits<float>::quiet_NaN();
+        if (a == 0) {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
         const float infinity = std::numeric_limits<float>::infinity();
         return negative ? -infinity : infinity;
     }
-    if (a == 0) return 0.0f;
+    if (a == 0) {
+        return 0.0f;
+    }
 
     // Binary long division up to q with 2^24 <= q < 2^25, so that a / b = (q + f) * 2^e
     // with 0 <= f < 1: the 24 bits of the significand, one rounding bit in q, and
@@ -196,7 +234,7 @@ float nearest_single(std::int64_t numerator, std::int64_t denominator) {
     std::uint64_t remainder = a % b;
     int exponent = 0;
     bool sticky = false;
-    const int whole_width = std::bit_width(q);
+    const int whole_width = static_cast<int>(std::bit_width(q));
     if (whole_width > bits) {
         exponent = whole_width - bits;
         sticky = (q & ((std::uint64_t{1} << exponent) - 1)) != 0 || remainder != 0;
@@ -219,7 +257,9 @@ float nearest_single(std::int64_t numerator, std::int64_t denominator) {
     // 2^64, far inside the normal range of a single: no subnormal and no overflow.
     auto significand = static_cast<std::uint32_t>(q >> 1);
     const bool round_bit = (q & 1) != 0;
-    if (round_bit && (sticky || (significand & 1) != 0)) ++significand;
+    if (round_bit && (sticky || (significand & 1) != 0)) {
+        ++significand;
+    }
     const float result = std::ldexp(static_cast<float>(significand), exponent + 1);
     return negative ? -result : result;
 }

@@ -298,16 +298,15 @@ void KeyParser::sequence(std::uint8_t byte) {
         state_ = State::Skip;
         return;
     }
-    if (is_intermediate(byte)) {
-        unusual_ = true;
-    } else if (byte >= '0' && byte <= '9') {
+    if (byte >= '0' && byte <= '9') {
         if (in_first_parameter_ && first_parameter_ <= max_parameter) {
             first_parameter_ = first_parameter_ * 10 + (byte - '0');
         }
     } else if (byte == ';' || byte == ':') {
         in_first_parameter_ = false;
     } else {
-        unusual_ = true;  // a private marker: a report or a mouse event, not a key
+        // An intermediate or a private marker: a report or a mouse event, not a key.
+        unusual_ = true;
     }
 }
 
