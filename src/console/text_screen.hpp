@@ -12,6 +12,12 @@ inline constexpr int screen_rows = 25;
 inline constexpr int screen_columns = 80;
 inline constexpr int scroll_rows = 24;  // rows 1-24 scroll; row 25 never moves
 
+// The ten codes that print acts on instead of showing their glyph: bell,
+// tab, line feed, home, form feed, carriage return and the four cursor moves.
+constexpr bool is_control_code(std::uint8_t code) {
+    return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
+
 struct Cell {
     std::uint8_t code = 32;
     Attribute attribute = 0x07;
@@ -60,7 +66,10 @@ public:
     void scroll_window_up(int top, int left, int bottom, int right, int lines, Attribute fill);
     void scroll_window_down(int top, int left, int bottom, int right, int lines, Attribute fill);
 
-    void set_border(int colour) { border_ = colour & 0xFF; bump(); }
+    void set_border(int colour) {
+        border_ = colour & 0xFF;
+        bump();
+    }
     int border() const { return border_; }
 
     ColourPair colours() const { return colours_; }

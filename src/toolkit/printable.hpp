@@ -3,12 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace cpushow {
+#include "console/text_screen.hpp"
 
-// The codes console_print acts on instead of showing a glyph.
-constexpr bool is_control_code(unsigned char code) {
-    return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
-}
+namespace cpushow {
 
 // A text read back from the screen, made safe to print again at the same
 // place: a control code becomes a blank, so that writing back never moves the

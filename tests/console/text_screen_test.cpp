@@ -130,16 +130,15 @@ TEST_P(CursorReportWhileWrapPending, ReportsTheRowTheNextCharacterGoesTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CursorReportWhileWrapPending,
-                         ::testing::Values(WrapReport{1, 2}, WrapReport{12, 13},
-                                           WrapReport{23, 24}, WrapReport{24, 24},
-                                           WrapReport{25, 24}));
+                         ::testing::Values(WrapReport{1, 2}, WrapReport{12, 13}, WrapReport{23, 24},
+                                           WrapReport{24, 24}, WrapReport{25, 24}));
 
 TEST(TextScreenColours, AttributeFromTheColourPair) {
     struct Case {
         int fg, bg;
         Attribute attribute;
     };
-    const Case cases[] = {{7, 0, 0x07}, {15, 1, 0x1F}, {20, 3, 0xB4}, {14, 7, 0x7E},
+    const Case cases[] = {{7, 0, 0x07},   {15, 1, 0x1F}, {20, 3, 0xB4}, {14, 7, 0x7E},
                           {31, 15, 0xFF}, {16, 8, 0x80}, {0, 0, 0x00}};
     for (const auto& c : cases) {
         TextScreen screen;
@@ -190,6 +189,21 @@ TEST(TextScreenCells, GlyphCodesAreStoredAsThemselves) {
         EXPECT_EQ(screen.at(1, 1).code, code);
         EXPECT_EQ(screen.cursor(), (Cursor{1, 2, false})) << int{code};
     }
+}
+
+TEST(TextScreenCells, ExactlyTheTenControlCodesWriteNoGlyph) {
+    int controls = 0;
+    for (int code = 0; code <= 255; ++code) {
+        TextScreen screen;
+        screen.set_cursor(5, 5);
+        screen.print(std::string(1, static_cast<char>(code)));
+        const bool glyph_written =
+            screen.at(5, 5).code == code && screen.cursor() == Cursor{5, 6, false};
+        const auto byte = static_cast<std::uint8_t>(code);
+        EXPECT_NE(glyph_written, is_control_code(byte)) << code;
+        controls += is_control_code(byte) ? 1 : 0;
+    }
+    EXPECT_EQ(controls, 10);
 }
 
 TEST(TextScreenCells, PositionsOutsideTheScreenAreIgnored) {
@@ -327,9 +341,9 @@ TEST(TextScreenWindowScroll, OneLineOnAOneRowWindowBlanksExactlyThatWindow) {
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
             const bool inside = row == 6 && column <= 40;
-            const Cell expected = inside ? Cell{32, 0x4E}
-                                         : before[static_cast<std::size_t>((row - 1) * 80 +
-                                                                           column - 1)];
+            const Cell expected =
+                inside ? Cell{32, 0x4E}
+                       : before[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
             ASSERT_EQ(screen.at(row, column), expected) << row << "," << column;
         }
     }
@@ -384,7 +398,7 @@ TEST(TextScreenWindowScroll, ScrollsKeepAPendingWrap) {
 TEST(TextScreenWindowScroll, CornersOffTheScreenAreClippedAndEmptyWindowsChangeNothing) {
     TextScreen screen = lettered_screen();
     const auto before = screen.cells();
-    screen.scroll_window_up(10, 10, 5, 5, 1, 0x00);   // top below bottom
+    screen.scroll_window_up(10, 10, 5, 5, 1, 0x00);     // top below bottom
     screen.scroll_window_down(30, 0, 40, 79, 1, 0x00);  // entirely below the screen
     EXPECT_EQ(screen.cells(), before);
     screen.scroll_window_up(20, 70, 255, 255, 0, 0x30);
