@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 
 #include "run/golden_screen.hpp"
 #include "run/show_driver.hpp"
@@ -154,6 +155,8 @@ struct KeyInAPause {
     bool (*next_shown)(const TextScreen&);
 };
 
+void PrintTo(const KeyInAPause& c, std::ostream* out) { *out << c.scene; }
+
 class AKeyDuringAPause : public ::testing::TestWithParam<KeyInAPause> {};
 
 TEST_P(AKeyDuringAPause, EndsItAndAnswersThePromptThatFollows) {
@@ -228,6 +231,8 @@ struct ReportCase {
     int label_column;
     std::string version;
 };
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
 
 class ReportScreen : public ::testing::TestWithParam<ReportCase> {};
 
