@@ -1,0 +1,150 @@
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/vterm_screen.hpp"
+
+namespace cpushow::testing {
+
+// How long a wait may take before it counts as a failure. Only a guard: no
+// wait relies on time passing for something to happen.
+inline constexpr std::chrono::milliseconds failure_timeout{10'000};
+
+// The program under test, as built with the tests.
+std::string program_binary();
+
+// The environment the program starts with: these variables and no others.
+// An empty value leaves its variable unset.
+struct TerminalEnvironment {
+    std::string term = "xterm-256color";
+    std::string colorterm = "truecolor";
+    std::string lang = "C.UTF-8";
+    std::string lc_all;
+
+    std::vector<std::string> entries() const;  // "NAME=value", unset ones left out
+};
+
+struct SessionOptions {
+    int rows = 25;
+    int columns = 80;
+    TerminalEnvironment environment{};
+    std::vector<std::string> arguments{};
+    std::string binary = program_binary();
+    // Written to the terminal before the program starts, as a shell's prompt
+    // and command line would be: the main screen the program must give back.
+    std::string before_start = "$ cpushow\n";
+    // Runs the program as the foreground job of a stand-in shell, in a
+    // process group of its own, as a shell with job control does. Without it
+    // the program leads the terminal's session itself; its process group is
+    // then orphaned and the kernel ignores stop signals (SIGTSTP) for it.
+    bool job_control = false;
+};
+
+// How a process ended: an exit code, or the signal that killed it.
+struct ExitStatus {
+    bool signalled = false;
+    int value = 0;  // the exit code, or the signal number when signalled
+
+    static ExitStatus exited(int code) { return {false, code}; }
+    static ExitStatus killed_by(int signo) { return {true, signo}; }
+    bool operator==(const ExitStatus&) const = default;
+};
+std::string describe(const ExitStatus& status);
+void PrintTo(const ExitStatus& status, std::ostream* out);
+
+// The program running in a pseudo-terminal of its own, its output decoded by
+// an independent terminal emulator as a user's terminal would show it.
+//
+// Output is read only while a call here waits (pump, wait_until, wait_exit,
+// ...); every byte goes to the emulator and to a raw log. The session keeps
+// a descriptor of the terminal's slave side open, so the terminal outlives
+// the program and its settings can be read after it has gone.
+class PtySession {
+public:
+    explicit PtySession(const SessionOptions& options = {});
+    // Kills the program if it still runs, and reaps it.
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    VtermScreen& screen() { return screen_; }
+    const VtermScreen& screen() const { return screen_; }
+    // Every byte read from the terminal, in order.
+    const std::string& output() const { return output_; }
+    std::size_t reads() const { return reads_; }
+    // True between the start of a synchronised update and its end: the
+    // emulator then holds half a frame, which a user's terminal never shows.
+    bool in_frame() const { return in_frame_; }
+    // The program itself (not the stand-in shell under job control).
+    pid_t program_pid() const { return program_pid_; }
+    const SessionOptions& options() const { return options_; }
+
+    // Waits up to `timeout` for something to happen (output, the program
+    // stopping, continuing or ending) and takes in what did. False if nothing did.
+    bool pump(std::chrono::milliseconds timeout);
+    // Reads output until `done` holds, asking it only between frames. False
+    // on timeout, or when the program has ended and its output is exhausted
+    // without `done` holding.
+    bool wait_until(const std::function<bool(const VtermScreen&)>& done,
+                    std::chrono::milliseconds timeout = failure_timeout);
+
+    // Types bytes at the terminal.
+    void send(std::string_view bytes);
+    // Changes the terminal's size, which sends SIGWINCH to the foreground job.
+    void resize(int rows, int columns);
+    void signal(int signo);
+    // Closes the terminal's master side: the terminal hangs up.
+    void close_master();
+
+    // Waits for the program to end, reading its output meanwhile; after it
+    // has ended, reads what it left in the terminal. Empty on timeout.
+    std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout = failure_timeout);
+    std::optional<ExitStatus> exit_status() const { return exit_status_; }
+
+    // Job control only: waits until the program is stopped, or running again.
+    bool wait_stopped(std::chrono::milliseconds timeout = failure_timeout);
+    bool wait_continued(std::chrono::milliseconds timeout = failure_timeout);
+    bool stopped() const { return stopped_; }
+
+    // The terminal's settings just before the program started, and now.
+    const termios& settings_at_start() const { return settings_at_start_; }
+    std::optional<termios> settings_now() const;
+
+private:
+    void start();
+    bool poll_once(std::chrono::milliseconds timeout);
+    void read_output();
+    void read_job_reports();
+    void reap();
+    void note_frames(std::size_t from);
+
+    SessionOptions options_;
+    VtermScreen screen_;
+    std::string output_;
+    std::size_t reads_ = 0;
+    bool in_frame_ = false;
+
+    int master_fd_ = -1;
+    int slave_fd_ = -1;
+    int child_fd_ = -1;   // pidfd of the direct child: readable once it has ended
+    int report_fd_ = -1;  // job control: the stand-in shell's reports
+    pid_t child_pid_ = -1;
+    pid_t program_pid_ = -1;
+    bool stopped_ = false;
+    std::optional<ExitStatus> exit_status_;
+    termios settings_at_start_{};
+};
+
+// Where two sets of terminal settings differ, one line per field; empty when equal.
+std::string settings_difference(const termios& expected, const termios& actual);
+
+}  // namespace cpushow::testing
