@@ -332,6 +332,9 @@ void PtySession::read_output() {
         }
         const std::size_t from = output_.size();
         const std::string_view bytes(buffer, static_cast<std::size_t>(count));
+        if (on_output) {
+            on_output(bytes);
+        }
         output_ += bytes;
         ++reads_;
         screen_.feed(bytes);
@@ -380,14 +383,16 @@ void PtySession::read_job_reports() {
 
 void PtySession::reap() {
     int status = 0;
+    rusage usage{};
     pid_t got = -1;
     do {
-        got = ::waitpid(child_pid_, &status, 0);
+        got = ::wait4(child_pid_, &status, 0, &usage);
     } while (got < 0 && errno == EINTR);
     if (got != child_pid_) {
-        throw failure("waitpid");
+        throw failure("wait4");
     }
     exit_status_ = status_of(status);
+    usage_ = usage;
     // Everything the program wrote is in the terminal by now.
     read_output();
     if (report_fd_ >= 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -87,6 +88,9 @@ public:
     // The program itself (not the stand-in shell under job control).
     pid_t program_pid() const { return program_pid_; }
     const SessionOptions& options() const { return options_; }
+    // Called with each read from the terminal as soon as it returns, before
+    // the emulator sees it: for a benchmark to stamp the time of each chunk.
+    std::function<void(std::string_view bytes)> on_output;
 
     // Waits up to `timeout` for something to happen (output, the program
     // stopping, continuing or ending) and takes in what did. False if nothing did.
@@ -109,6 +113,8 @@ public:
     // has ended, reads what it left in the terminal. Empty on timeout.
     std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout = failure_timeout);
     std::optional<ExitStatus> exit_status() const { return exit_status_; }
+    // The direct child's resource usage (CPU time and the like), once it has ended.
+    std::optional<rusage> resource_usage() const { return usage_; }
 
     // Job control only: waits until the program is stopped, or running again.
     bool wait_stopped(std::chrono::milliseconds timeout = failure_timeout);
@@ -141,6 +147,7 @@ private:
     pid_t program_pid_ = -1;
     bool stopped_ = false;
     std::optional<ExitStatus> exit_status_;
+    std::optional<rusage> usage_;
     termios settings_at_start_{};
 };
 

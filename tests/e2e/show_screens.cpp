@@ -13,7 +13,6 @@
 #include "console/text.hpp"
 #include "host/cp437.hpp"
 #include "host/os_version.hpp"
-#include "host/pen.hpp"
 #include "toolkit/placement.hpp"
 
 namespace cpushow::testing {
@@ -72,43 +71,90 @@ std::string_view body_of(const std::string& line, char kind, const std::string& 
     return std::string_view(line).substr(2, line.size() - 3);
 }
 
-// The colour a terminal is told for a VGA colour at this depth.
-TerminalColour colour_at(Rgb rgb, ColourDepth depth) { return terminal_colour(rgb, depth); }
+// A colour as the terminal should show it: a direct RGB value (index -1) or
+// a palette index, and with 16 colours also the RGB value it reads back as.
+struct ExpectedColour {
+    int index = -1;
+    std::optional<Rgb> rgb;
+};
+
+// The nearest xterm-256 colours (cube and grey ramp) of the VGA text colours,
+// and the ANSI colours of the same names; worked out once by hand, so that a
+// fault in the program's own colour search shows here.
+constexpr std::array<int, 16> xterm256_of_vga = {16,  19,  34,  37,  124, 127, 130, 248,
+                                                 240, 63,  83,  87,  203, 207, 227, 231};
+constexpr std::array<int, 16> ansi_of_vga_colour = {0, 4, 2, 6, 1, 5, 3, 7,
+                                                    8, 12, 10, 14, 9, 13, 11, 15};
+
+// The border values the show sets, as EGA and VGA show them, and their
+// nearest colours in 256 and 16 colours.
+struct BorderColour {
+    int value;
+    Rgb rgb;
+    int xterm256;
+    int ansi16;
+};
+constexpr BorderColour border_colours[] = {
+    {0, {0, 0, 0}, 16, 0},         {2, {0, 170, 0}, 34, 2},      {3, {0, 170, 170}, 37, 6},
+    {4, {170, 0, 0}, 124, 1},      {14, {170, 170, 85}, 143, 7},
+};
+
+ExpectedColour text_colour(int vga, ColourDepth depth) {
+    const Rgb rgb = vga_palette[static_cast<std::size_t>(vga)];
+    switch (depth) {
+    case ColourDepth::TrueColour:
+        return {-1, rgb};
+    case ColourDepth::Colours256:
+        return {xterm256_of_vga[static_cast<std::size_t>(vga)], std::nullopt};
+    case ColourDepth::Colours16:
+        break;
+    }
+    return {ansi_of_vga_colour[static_cast<std::size_t>(vga)], rgb};
+}
+
+std::optional<ExpectedColour> border_colour(int value, ColourDepth depth) {
+    for (const BorderColour& border : border_colours) {
+        if (border.value != value) {
+            continue;
+        }
+        switch (depth) {
+        case ColourDepth::TrueColour:
+            return ExpectedColour{-1, border.rgb};
+        case ColourDepth::Colours256:
+            return ExpectedColour{border.xterm256, std::nullopt};
+        case ColourDepth::Colours16:
+            return ExpectedColour{border.ansi16, std::nullopt};
+        }
+    }
+    return std::nullopt;
+}
 
 std::string rgb_text(Rgb rgb) {
     return "(" + std::to_string(rgb.red) + "," + std::to_string(rgb.green) + "," +
            std::to_string(rgb.blue) + ")";
 }
 
-// Whether a colour the terminal shows is the one it should have been told.
-// With 16 colours a VGA colour must also read back as itself, from a screen
-// that gives the ANSI colours their VGA values (VtermScreen::use_vga_palette).
-std::string colour_difference(const char* which, Rgb shown, int shown_index, Rgb wanted,
-                              ColourDepth depth) {
-    const TerminalColour told = colour_at(wanted, depth);
-    const bool vga_colour =
-        std::find(vga_palette.begin(), vga_palette.end(), wanted) != vga_palette.end();
-    bool same = false;
-    switch (told.kind) {
-    case TerminalColour::Kind::Direct:
-        same = shown_index == -1 && shown == told.rgb;
-        break;
-    case TerminalColour::Kind::Indexed:
-        same = shown_index == told.index &&
-               (depth != ColourDepth::Colours16 || !vga_colour || shown == wanted);
-        break;
-    case TerminalColour::Kind::Default:
-        break;
+std::string colour_text(int index, std::optional<Rgb> rgb) {
+    std::string text = index >= 0 ? "index " + std::to_string(index) : std::string();
+    if (rgb) {
+        text += (text.empty() ? "" : " ") + rgb_text(*rgb);
     }
-    if (same) {
+    return text;
+}
+
+// Whether a colour the terminal shows is the one expected. With 16 colours
+// the RGB value is that of a screen that gives the ANSI colours their VGA
+// values (VtermScreen::use_vga_palette).
+std::string colour_difference(const char* which, Rgb shown, int shown_index,
+                              const std::optional<ExpectedColour>& wanted) {
+    if (!wanted) {
+        return std::string(which) + ": no expectation for this colour; ";
+    }
+    if (shown_index == wanted->index && (!wanted->rgb || shown == *wanted->rgb)) {
         return {};
     }
-    const std::string want = told.kind == TerminalColour::Kind::Indexed
-                                 ? "index " + std::to_string(told.index)
-                                 : rgb_text(told.rgb);
-    const std::string got = shown_index >= 0 ? "index " + std::to_string(shown_index)
-                                             : rgb_text(shown);
-    return std::string(which) + " " + got + " instead of " + want + "; ";
+    return std::string(which) + " " + colour_text(shown_index, shown) + " instead of " +
+           colour_text(wanted->index, wanted->rgb) + "; ";
 }
 
 std::string glyph_text(char32_t glyph) {
@@ -266,12 +312,10 @@ std::string cell_difference(const VtermScreen::CellView& shown, const ShowCell& 
     if (shown.glyph != glyph) {
         report += "glyph " + glyph_text(shown.glyph) + " instead of " + glyph_text(glyph) + "; ";
     }
-    const Rgb foreground = vga_palette[wanted.attribute & 0x0F];
-    const Rgb background = vga_palette[(wanted.attribute >> 4) & 0x07];
     report += colour_difference("foreground", shown.foreground, shown.foreground_index,
-                                foreground, presentation.depth);
+                                text_colour(wanted.attribute & 0x0F, presentation.depth));
     report += colour_difference("background", shown.background, shown.background_index,
-                                background, presentation.depth);
+                                text_colour((wanted.attribute >> 4) & 0x07, presentation.depth));
     const bool blink = (wanted.attribute & 0x80) != 0;
     if (shown.blink != blink) {
         report += blink ? "not blinking; " : "blinking; ";
@@ -282,7 +326,7 @@ std::string cell_difference(const VtermScreen::CellView& shown, const ShowCell& 
 std::string screen_difference(const VtermScreen& terminal, const ShowScreen& wanted,
                               const Presentation& presentation, int limit) {
     const Origin origin = origin_for(terminal.rows(), terminal.columns());
-    const Rgb border = border_rgb(wanted.border);
+    const auto border = border_colour(wanted.border, presentation.depth);
     std::string report;
     int differing = 0;
     for (int row = 0; row < terminal.rows(); ++row) {
@@ -303,8 +347,7 @@ std::string screen_difference(const VtermScreen& terminal, const ShowScreen& wan
                     difference += "glyph " + glyph_text(shown.glyph) + " in the margin; ";
                 }
                 difference += colour_difference("border", shown.background,
-                                                shown.background_index, border,
-                                                presentation.depth);
+                                                shown.background_index, border);
             }
             if (!difference.empty()) {
                 if (++differing <= limit) {

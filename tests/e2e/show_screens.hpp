@@ -73,7 +73,8 @@ std::string cell_difference(const VtermScreen::CellView& shown, const ShowCell& 
                             const Presentation& presentation);
 
 // Every difference between the terminal and `wanted`: the screen at its
-// origin, and every cell around it a blank in the border colour. Empty when
+// origin, and every cell around it a blank in the border colour (for the
+// values the show sets: 0, 2, 3, 4 and 14). Empty when
 // the terminal shows exactly `wanted`. At most `limit` cells are listed.
 std::string screen_difference(const VtermScreen& terminal, const ShowScreen& wanted,
                               const Presentation& presentation, int limit = 12);

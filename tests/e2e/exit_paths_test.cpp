@@ -1,0 +1,174 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "e2e/pty_session.hpp"
+#include "e2e/show_screens.hpp"
+#include "e2e/terminal_checks.hpp"
+
+namespace cpushow::testing {
+namespace {
+
+const Presentation truecolour{ColourDepth::TrueColour, GlyphSet::Utf8};
+
+// The first frame of the show is on the terminal: the title picture.
+bool show_started(const VtermScreen& terminal) {
+    if (!terminal.alternate_screen()) {
+        return false;
+    }
+    for (int row = 0; row < terminal.rows(); ++row) {
+        if (terminal.row_text(row) != std::string(static_cast<std::size_t>(terminal.columns()), ' ')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class When { ShowStarted, AtTheFirstPrompt };
+
+struct ExitCase {
+    const char* name;
+    int signo;          // sent with kill(2), when not 0
+    const char* typed;  // typed at the terminal otherwise
+    When when;
+    int exit_code;
+};
+
+const ExitCase exit_cases[] = {
+    {"Sigterm", SIGTERM, "", When::ShowStarted, 128 + SIGTERM},
+    {"SigtermAtAKeyPrompt", SIGTERM, "", When::AtTheFirstPrompt, 128 + SIGTERM},
+    {"Sigint", SIGINT, "", When::ShowStarted, 128 + SIGINT},
+    {"CtrlCTyped", 0, "\x03", When::ShowStarted, 128 + SIGINT},
+    {"CtrlCTypedAtAKeyPrompt", 0, "\x03", When::AtTheFirstPrompt, 128 + SIGINT},
+    {"Sighup", SIGHUP, "", When::ShowStarted, 128 + SIGHUP},
+    {"Sigquit", SIGQUIT, "", When::ShowStarted, 128 + SIGQUIT},
+    {"CtrlBackslashTyped", 0, "\x1c", When::ShowStarted, 128 + SIGQUIT},
+};
+
+class EndingSignal : public ::testing::TestWithParam<ExitCase> {};
+
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT, sent or typed (the terminal's signal
+// keys stay on), end the show at once with exit code 128 + N, and the
+// terminal is as the program found it.
+TEST_P(EndingSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
+    const ExitCase& ending = GetParam();
+    PtySession session;
+    if (ending.when == When::ShowStarted) {
+        ASSERT_TRUE(session.wait_until(show_started));
+    } else {
+        ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+    }
+
+    if (ending.signo != 0) {
+        session.signal(ending.signo);
+    } else {
+        session.send(ending.typed);
+    }
+
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(ending.exit_code));
+    EXPECT_EQ(given_back_faults(session), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, EndingSignal, ::testing::ValuesIn(exit_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Closing the terminal (the window goes away) ends the program promptly.
+// The kernel sends SIGHUP to the session's leader as the terminal hangs up,
+// so the exit code is that of SIGHUP; only if a read already saw the
+// hang-up before the signal was handled is it that of a lost terminal, 1.
+TEST(ExitPaths, AHangUpOfTheTerminalEndsTheProgramPromptly) {
+    PtySession session;
+    ASSERT_TRUE(session.wait_until(show_started));
+
+    session.close_master();
+
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+    EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::exited(128 + SIGHUP), ExitStatus::exited(1)));
+}
+
+// The same where a shell holds the session and passes the hang-up on to its
+// foreground job, as shells do. The program mostly reads the hang-up first
+// and leaves with 1; the passed-on SIGHUP may come while it does, after its
+// handlers are gone, and then ends it by SIGHUP's default action.
+TEST(ExitPaths, AHangUpPassedOnByTheShellEndsTheProgramPromptly) {
+    SessionOptions options;
+    options.job_control = true;
+    PtySession session(options);
+    ASSERT_TRUE(session.wait_until(show_started));
+
+    session.close_master();
+
+    const auto status = session.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+    EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::exited(128 + SIGHUP), ExitStatus::exited(1),
+                                          ExitStatus::killed_by(SIGHUP)));
+}
+
+// Ctrl-Z under a shell with job control: the terminal is given back while
+// the program is stopped; on SIGCONT it takes the terminal again, redraws
+// the whole screen, and the show goes on to its end.
+TEST(ExitPaths, StoppedByCtrlZTheTerminalIsGivenBackAndContinuingRedrawsTheShow) {
+    SessionOptions options;
+    options.job_control = true;
+    PtySession session(options);
+    ShowScreen title = load_golden_screen("title_prompt");
+    ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+
+    session.send("\x1a");  // Ctrl-Z
+
+    ASSERT_TRUE(session.wait_stopped()) << "not stopped";
+    EXPECT_EQ(given_back_faults(session), "") << "while stopped";
+
+    session.signal(SIGCONT);
+
+    ASSERT_TRUE(session.wait_continued());
+    EXPECT_TRUE(session.wait_until([&](const VtermScreen& terminal) {
+        return terminal.alternate_screen() && !terminal.cursor_visible() &&
+               screen_difference(terminal, title, truecolour).empty();
+    })) << screen_difference(session.screen(), title, truecolour);
+    // The whole screen is drawn again, not only what changed.
+    EXPECT_NE(session.output().find("\x1b[2J", session.output().rfind("\x1b[?1049h")),
+              std::string::npos);
+
+    session.send("k");
+    for (const char* name : {"pattern_prompt", "report_prompt", "contact_prompt"}) {
+        SCOPED_TRACE(name);
+        ShowScreen wanted = load_golden_screen(name);
+        use_this_machine(wanted);
+        ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+        EXPECT_EQ(screen_difference(session.screen(), wanted, truecolour), "");
+        session.send("k");
+    }
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+    EXPECT_EQ(given_back_faults(session), "");
+}
+
+// SIGTSTP sent while the show runs (not at a prompt) stops it as well, and
+// SIGCONT lets it go on: the title prompt comes as it would have.
+TEST(ExitPaths, StoppedBySigtstpDuringTheTitleSceneTheShowGoesOnAfterSigcont) {
+    SessionOptions options;
+    options.job_control = true;
+    PtySession session(options);
+    ASSERT_TRUE(session.wait_until(show_started));
+
+    session.signal(SIGTSTP);
+
+    ASSERT_TRUE(session.wait_stopped()) << "not stopped";
+    EXPECT_EQ(given_back_faults(session), "") << "while stopped";
+
+    session.signal(SIGCONT);
+
+    ASSERT_TRUE(session.wait_continued());
+    ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+    EXPECT_EQ(screen_difference(session.screen(), load_golden_screen("title_prompt"), truecolour),
+              "");
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+    EXPECT_EQ(given_back_faults(session), "");
+}
+
+}  // namespace
+}  // namespace cpushow::testing

@@ -1,0 +1,146 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/captured_run.hpp"
+
+namespace cpushow::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// A pseudo-terminal pair outside any session, to hand to the program as one
+// of its streams.
+class Terminal {
+public:
+    Terminal() {
+        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        ::tcgetattr(slave_, &settings_);
+    }
+    ~Terminal() {
+        ::close(master_);
+        ::close(slave_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    int slave() const { return slave_; }
+    // Whether the terminal is as it was made: its settings, and nothing written to it.
+    std::string changes() const {
+        std::string changes;
+        termios now{};
+        ::tcgetattr(slave_, &now);
+        changes += settings_difference(settings_, now);
+        char byte = 0;
+        if (::read(master_, &byte, 1) == 1) {
+            changes += "something was written to the terminal\n";
+        }
+        return changes;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    termios settings_{};
+};
+
+enum class Stream { Null, Pipe, Terminal };
+
+struct StreamCase {
+    const char* name;
+    Stream in;
+    Stream out;
+};
+
+const StreamCase stream_cases[] = {
+    {"StdinNullStdoutPipe", Stream::Null, Stream::Pipe},
+    {"StdinTerminalStdoutPipe", Stream::Terminal, Stream::Pipe},
+    {"StdinNullStdoutTerminal", Stream::Null, Stream::Terminal},
+};
+
+class NotATerminal : public ::testing::TestWithParam<StreamCase> {};
+
+// Unless both standard input and output are a terminal, the show does not
+// start: one line on stderr, exit code 1, and a terminal given as the other
+// stream untouched.
+TEST_P(NotATerminal, SaysItNeedsATerminalAndExitsWith1) {
+    const StreamCase& streams = GetParam();
+    Terminal terminal;
+    CapturedStreams given;
+    given.in_fd = streams.in == Stream::Terminal ? terminal.slave() : -1;
+    given.out_fd = streams.out == Stream::Terminal ? terminal.slave() : -1;
+
+    const CapturedRun run = run_captured({}, given);
+
+    EXPECT_EQ(run.status, ExitStatus::exited(1));
+    EXPECT_THAT(run.err, StartsWith("cpushow: needs a terminal"));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(terminal.changes(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, NotATerminal, ::testing::ValuesIn(stream_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exit_code;
+    const char* out_begins;  // "" : nothing on stdout
+    const char* err_holds;   // "" : nothing on stderr
+};
+
+const ArgumentCase argument_cases[] = {
+    {"Help", {"--help"}, 0, "usage: cpushow", ""},
+    {"Version", {"--version"}, 0, "cpushow ", ""},
+    {"UnknownOption", {"--colour"}, 2, "", "--colour"},
+    {"AWord", {"now"}, 2, "", "now"},
+    {"AnEmptyArgument", {""}, 2, "", "usage"},
+    {"HelpWithMore", {"--help", "--version"}, 2, "", "usage"},
+};
+
+class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+// --help and --version print to stdout and exit 0, without a terminal; any
+// other argument is a usage error on stderr with exit code 2.
+TEST_P(Arguments, AnswerWithoutATerminal) {
+    const ArgumentCase& arguments = GetParam();
+
+    const CapturedRun run = run_captured(arguments.arguments);
+
+    EXPECT_EQ(run.status, ExitStatus::exited(arguments.exit_code));
+    if (*arguments.out_begins == '\0') {
+        EXPECT_EQ(run.out, "");
+    } else {
+        EXPECT_THAT(run.out, StartsWith(arguments.out_begins));
+        EXPECT_EQ(run.out.back(), '\n');
+    }
+    if (*arguments.err_holds == '\0') {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_THAT(run.err, HasSubstr(arguments.err_holds));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments, ::testing::ValuesIn(argument_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, VersionGivesAVersionNumber) {
+    const CapturedRun run = run_captured({"--version"});
+    EXPECT_THAT(run.out, ::testing::MatchesRegex("cpushow [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"));
+}
+
+}  // namespace
+}  // namespace cpushow::testing
