@@ -73,11 +73,14 @@ ShownColour shown_colour(Rgb wanted, ColourDepth depth) {
     return {ansi, cpushow::vga_palette[static_cast<std::size_t>(cpushow::vga_of_ansi(ansi))]};
 }
 
-bool shows(const ShownColour& expected, int index, Rgb rgb) {
+// The checks need no coverage feedback of their own: it would only slow the search.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
+NO_COVERAGE bool shows(const ShownColour& expected, int index, Rgb rgb) {
     return expected.index == index && (!expected.rgb || *expected.rgb == rgb);
 }
 
-char32_t shown_glyph(std::uint8_t code, GlyphSet glyphs) {
+NO_COVERAGE char32_t shown_glyph(std::uint8_t code, GlyphSet glyphs) {
     if (glyphs == GlyphSet::Ascii) {
         return static_cast<char32_t>(static_cast<unsigned char>(cpushow::cp437::ascii[code]));
     }
@@ -85,7 +88,7 @@ char32_t shown_glyph(std::uint8_t code, GlyphSet glyphs) {
 }
 
 // Frames are escape sequences, carriage returns and glyphs: no other control byte.
-void check_bytes(const std::string& frame) {
+NO_COVERAGE void check_bytes(const std::string& frame) {
     for (const char byte : frame) {
         const auto code = static_cast<unsigned char>(byte);
         require(code >= 0x20 || code == 0x1B || code == '\r', "a control byte in a frame");
@@ -95,7 +98,7 @@ void check_bytes(const std::string& frame) {
 
 // What the terminal should show: the screen placed as the host places it, or
 // the small-terminal notice.
-void check_terminal(const VtermScreen& terminal, const TextScreen::Cells& cells, int border,
+NO_COVERAGE void check_terminal(const VtermScreen& terminal, const TextScreen::Cells& cells, int border,
                     const TerminalProfile& profile) {
     const int rows = profile.size.rows;
     const int columns = profile.size.columns;
@@ -207,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_bytes(frame);
         terminal.feed(frame);
         check_terminal(terminal, cells, border, profile);
-        if (input.remaining_bytes() == 0) {
+        if (round + 1 == max_rounds || input.remaining_bytes() == 0) {
             break;
         }
         if (input.ConsumeIntegralInRange(0, 7) == 0) {
@@ -218,6 +221,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         change_cells(input, cells);
     }
     // A frame with nothing changed writes nothing.
-    require(renderer.frame(cells, border, profile).empty(), "a frame for an unchanged screen");
+    const std::string again = renderer.frame(cells, border, profile);
+    if (!again.empty()) {
+        std::fprintf(stderr, "renderer: a frame for an unchanged screen, %zu bytes:\n",
+                     again.size());
+        for (const char byte : again.substr(0, 400)) {
+            const auto code = static_cast<unsigned char>(byte);
+            std::fprintf(stderr, code >= 0x20 && code < 0x7F ? "%c" : "\\x%02x", code);
+        }
+        std::fprintf(stderr, "\n");
+        std::abort();
+    }
     return 0;
 }

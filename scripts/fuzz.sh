@@ -16,10 +16,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 targets=(console_ops single_to_text key_parser renderer)
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" -- --quiet >/dev/null
-
 mkdir -p "$build/logs" "$build/artifacts"
+if ! { cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ &&
+       cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"; } >"$build/logs/build.log" 2>&1; then
+  cat "$build/logs/build.log" >&2
+  echo "fuzz targets: build failed" >&2
+  exit 1
+fi
 pids=()
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
@@ -46,7 +49,7 @@ for i in "${!targets[@]}"; do
     printf '%-16s FAILED (log: %s)\n' "$target" "$log"
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*invariant broken|renderer:|key parser:|single_to_text\()' \
       "$log" | head -n 20 || true
-    ls "$build/artifacts/$target-"* 2>/dev/null || true
+    sed -n 's/.*Test unit written to /input: /p' "$log"
   fi
 done
 exit "$failed"
