@@ -75,7 +75,7 @@ bool is_control(std::uint8_t code) {
 // The columns of row 25 an operation may change, and what a changed cell may hold.
 struct LastRowLicence {
     std::bitset<screen_columns> columns;
-    bool any_content = true;                 // false: only `codes` in the current attribute
+    bool any_content = true;  // false: only `codes`, in `attribute`
     std::bitset<256> codes;
     Attribute attribute = 0;
 };
@@ -200,8 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < max_operations && input.remaining_bytes() > 0; ++step) {
         const TextScreen before = screen;
         const Row last_before = row_of(screen, last_row);
-        LastRowLicence licence;  // nothing may change on row 25 unless set below
-        licence.any_content = false;
+        LastRowLicence licence;  // no columns: nothing may change on row 25
 
         const auto operation = input.ConsumeEnum<Operation>();
         switch (operation) {
@@ -243,7 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Operation::Clear:
             screen.clear();
             licence.columns.set();
-            licence.any_content = true;
             for (const Cell& cell : screen.cells()) {
                 require(cell == Cell{32, screen.attribute()},
                         "clear left a cell other than a blank in the current colours");
@@ -264,7 +262,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int lines = argument(input, -5, 90);
             const auto fill = input.ConsumeIntegral<Attribute>();
             licence = window_licence(top, left, bottom, right);
-            licence.any_content = true;
             if (operation == Operation::ScrollUp) {
                 screen.scroll_window_up(top, left, bottom, right, lines, fill);
             } else {
