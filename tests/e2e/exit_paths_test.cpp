@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 
 #include "e2e/pty_session.hpp"
@@ -35,6 +36,9 @@ struct ExitCase {
     When when;
     int exit_code;
 };
+
+// Test output names the case only.
+void PrintTo(const ExitCase& value, std::ostream* out) { *out << value.name; }
 
 const ExitCase exit_cases[] = {
     {"Sigterm", SIGTERM, "", When::ShowStarted, 128 + SIGTERM},

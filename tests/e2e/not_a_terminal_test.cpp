@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct StreamCase {
     Stream out;
 };
 
+// Test output names the case only.
+void PrintTo(const StreamCase& value, std::ostream* out) { *out << value.name; }
+
 const StreamCase stream_cases[] = {
     {"StdinNullStdoutPipe", Stream::Null, Stream::Pipe},
     {"StdinTerminalStdoutPipe", Stream::Terminal, Stream::Pipe},
@@ -101,6 +105,9 @@ struct ArgumentCase {
     const char* out_begins;  // "" : nothing on stdout
     const char* err_holds;   // "" : nothing on stderr
 };
+
+// Test output names the case only.
+void PrintTo(const ArgumentCase& value, std::ostream* out) { *out << value.name; }
 
 const ArgumentCase argument_cases[] = {
     {"Help", {"--help"}, 0, "usage: cpushow", ""},

@@ -204,6 +204,7 @@ std::vector<std::string> TerminalEnvironment::entries() const {
     add("COLORTERM", colorterm);
     add("LANG", lang);
     add("LC_ALL", lc_all);
+    entries.insert(entries.end(), others.begin(), others.end());
     return entries;
 }
 
@@ -421,11 +422,18 @@ bool PtySession::wait_until(const std::function<bool(const VtermScreen&)>& done,
 }
 
 void PtySession::send(std::string_view bytes) {
-    const auto deadline = Clock::now() + failure_timeout;
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(master_fd_, bytes.data(), bytes.size());
+    if (send_within(bytes, failure_timeout) < bytes.size()) {
+        throw std::runtime_error("the terminal takes no more input");
+    }
+}
+
+std::size_t PtySession::send_within(std::string_view bytes, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::size_t taken = 0;
+    while (taken < bytes.size()) {
+        const ssize_t written = ::write(master_fd_, bytes.data() + taken, bytes.size() - taken);
         if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
+            taken += static_cast<std::size_t>(written);
             continue;
         }
         if (written < 0 && errno == EINTR) {
@@ -439,12 +447,13 @@ void PtySession::send(std::string_view bytes) {
         pollfd ready{master_fd_, POLLIN | POLLOUT, 0};
         if (left_until(deadline).count() == 0 ||
             ::poll(&ready, 1, static_cast<int>(left_until(deadline).count())) <= 0) {
-            throw std::runtime_error("the terminal takes no more input");
+            break;
         }
         if ((ready.revents & POLLIN) != 0) {
             read_output();
         }
     }
+    return taken;
 }
 
 void PtySession::resize(int rows, int columns) {

@@ -30,6 +30,8 @@ struct TerminalEnvironment {
     std::string colorterm = "truecolor";
     std::string lang = "C.UTF-8";
     std::string lc_all;
+    // More "NAME=value" entries, as they are (a preloaded library and its settings).
+    std::vector<std::string> others{};
 
     std::vector<std::string> entries() const;  // "NAME=value", unset ones left out
 };
@@ -103,6 +105,9 @@ public:
 
     // Types bytes at the terminal.
     void send(std::string_view bytes);
+    // Types as much of `bytes` as the terminal takes within `timeout`, reading
+    // output meanwhile; returns how many bytes it took.
+    std::size_t send_within(std::string_view bytes, std::chrono::milliseconds timeout);
     // Changes the terminal's size, which sends SIGWINCH to the foreground job.
     void resize(int rows, int columns);
     void signal(int signo);

@@ -1,6 +1,7 @@
 #include "e2e/terminal_checks.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -20,6 +21,53 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::string trimmed(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+// A mode the program turns on and must turn off again, as it writes them.
+struct Mode {
+    const char* left_on;
+    std::string_view on;
+    std::string_view off;
+};
+
+constexpr Mode modes[] = {
+    {"the cursor is left hidden", "\x1b[?25l", "\x1b[?25h"},                   // DECTCEM
+    {"autowrap is left off", "\x1b[?7l", "\x1b[?7h"},                          // DECAWM
+    {"the alternate screen is left on", "\x1b[?1049h", "\x1b[?1049l"},
+    {"a synchronised update is left open", "\x1b[?2026h", "\x1b[?2026l"},
+};
+
+// The parameters of the last SGR sequence in `bytes`, if there is one.
+std::optional<std::string> last_sgr(const std::string& bytes) {
+    std::optional<std::string> last;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;:", at + 2);
+        if (end != std::string::npos && bytes[end] == 'm') {
+            last = bytes.substr(at + 2, end - at - 2);
+        }
+    }
+    return last;
+}
+
+// What the bytes written leave on: each mode must have been turned off
+// after it was last turned on, and the last SGR must be a reset. Emulators
+// differ in what leaving the alternate screen restores by itself (libvterm
+// brings back the cursor's visibility and the pen), so this does not rest on
+// the emulator alone.
+std::string modes_left_on(const std::string& bytes) {
+    std::string faults;
+    for (const Mode& mode : modes) {
+        const std::size_t on = bytes.rfind(mode.on);
+        const std::size_t off = bytes.rfind(mode.off);
+        if (on != std::string::npos && (off == std::string::npos || off < on)) {
+            faults += std::string(mode.left_on) + " by the bytes written\n";
+        }
+    }
+    if (const auto sgr = last_sgr(bytes); sgr && !sgr->empty() && *sgr != "0") {
+        faults += "the last SGR written is not a reset but " + *sgr + "\n";
+    }
+    return faults;
 }
 
 std::string move_to(int row, int column) {  // 0-based
@@ -49,6 +97,7 @@ std::string given_back_faults(PtySession& session) {
     if (session.in_frame()) {
         faults += "a synchronised update is still open\n";
     }
+    faults += modes_left_on(session.output());
 
     // The main screen as the shell left it: its lines, then blanks, and the
     // cursor below them. The probes below use the last two rows.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 
 #include "e2e/pty_session.hpp"
@@ -64,6 +65,9 @@ struct SmallSize {
     int rows;
     int columns;
 };
+
+// Test output names the case only.
+void PrintTo(const SmallSize& value, std::ostream* out) { *out << value.name; }
 
 const SmallSize small_sizes[] = {
     {"60x20", 20, 60},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "e2e/pty_session.hpp"
@@ -20,6 +21,9 @@ struct ShowCase {
     TerminalEnvironment environment;
     Presentation presentation;
 };
+
+// Test output names the case only.
+void PrintTo(const ShowCase& value, std::ostream* out) { *out << value.name; }
 
 TerminalEnvironment environment_of(const char* term, const char* colorterm, const char* lang) {
     TerminalEnvironment environment;
