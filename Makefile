@@ -4,7 +4,7 @@ SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 5
 
-.PHONY: all build run test test-plain test-sanitize fuzz deps tidy format clean
+.PHONY: all build run test test-plain test-sanitize fuzz bench deps tidy format clean
 
 all: build
 
@@ -36,6 +36,11 @@ test-sanitize: deps $(SANITIZE)/CMakeCache.txt
 
 fuzz: deps
 	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The benchmarks print their figures; they are not tests and pass or fail on nothing.
+bench: build
+	$(BUILD)/renderer_bench
+	$(BUILD)/terminal_run_bench
 
 # clang-tidy over every source file, in parallel; any finding fails.
 tidy: build

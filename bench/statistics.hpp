@@ -1,0 +1,28 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace cpushow::bench {
+
+struct Summary {
+    std::size_t count = 0;
+    double minimum = 0;
+    double median = 0;
+    double maximum = 0;
+};
+
+// The median of an even count is the mean of the two middle values.
+inline Summary summarise(std::vector<double> values) {
+    if (values.empty()) {
+        return {};
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    const double median =
+        values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return {values.size(), values.front(), median, values.back()};
+}
+
+}  // namespace cpushow::bench

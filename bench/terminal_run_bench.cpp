@@ -1,0 +1,271 @@
+// Whole runs of the real program in a pseudo-terminal, measured: CPU time
+// against wall time, bytes written, how fast a key is answered, and how close
+// each step of the title scene's curtain wipe comes to its timer tick.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.hpp"
+#include "host/terminal_modes.hpp"
+#include "local_ticks.hpp"
+#include "recorded_run.hpp"
+#include "simulated_show.hpp"
+#include "statistics.hpp"
+
+namespace {
+
+using namespace cpushow;
+using namespace cpushow::bench;
+using std::chrono::duration;
+using std::chrono::milliseconds;
+
+constexpr milliseconds answer_delay{300};
+constexpr double cpu_goal_percent = 0.2;
+constexpr double answer_goal_ms = 2.0;
+constexpr double wipe_goal_ms = 2.0;
+
+double in_ms(std::chrono::nanoseconds time) {
+    return duration<double, std::milli>(time).count();
+}
+
+struct Settings {
+    int prompt_runs = 3;  // keys at the prompts: every figure
+    int pause_runs = 3;   // keys in the pauses: more answers to time
+    milliseconds delay = answer_delay;
+};
+
+void print_usage() {
+    std::fputs(
+        "usage: terminal_run_bench [--runs N] [--pause-runs N] [--delay-ms N]\n"
+        "  --runs N        whole runs with a key after each prompt (default 3)\n"
+        "  --pause-runs N  whole runs with a key into each later pause (default 3)\n"
+        "  --delay-ms N    how long after a prompt or into a pause (default 300)\n",
+        stderr);
+}
+
+bool parse(int argc, char** argv, Settings& settings) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc) {
+            return false;
+        }
+        const int value = std::atoi(argv[++i]);
+        if (name == "--runs" && value >= 1) {
+            settings.prompt_runs = value;
+        } else if (name == "--pause-runs" && value >= 0) {
+            settings.pause_runs = value;
+        } else if (name == "--delay-ms" && value >= 1) {
+            settings.delay = milliseconds(value);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+// The wipe's frames in a real run: those between the title banner's (the
+// first) and the title prompt's, one for each visible step of the simulated
+// wipe. Each is due at the start of its step's tick, counted from the tick in
+// which the banner was presented.
+struct WipeTiming {
+    std::vector<double> lateness_ms;  // each step's first byte after its tick's start
+    int outside_tick = 0;             // steps presented outside their due tick
+};
+
+WipeTiming wipe_timing(const RecordedRun& run, const std::vector<WipeStep>& steps) {
+    const std::vector<std::size_t> frames = frame_starts(run.output);
+    std::size_t prompt_frame = 0;
+    while (prompt_frame + 1 < frames.size() &&
+           frames[prompt_frame + 1] < run.prompt_seen_at.at(0)) {
+        ++prompt_frame;
+    }
+    if (prompt_frame != steps.size() + 1) {
+        throw std::runtime_error("the title scene wrote " + std::to_string(prompt_frame - 1) +
+                                 " wipe frames; the simulated wipe has " +
+                                 std::to_string(steps.size()) + " visible steps");
+    }
+    const std::int64_t banner_tick = tick_position(chunk_holding(run, frames[0]).realtime).tick;
+    WipeTiming timing;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const OutputChunk& chunk = chunk_holding(run, frames[i + 1]);
+        const auto due =
+            static_cast<std::uint32_t>((banner_tick + steps[i].due_tick) % ticks_per_day);
+        if (tick_position(chunk.realtime).tick != due) {
+            ++timing.outside_tick;
+        }
+        timing.lateness_ms.push_back(in_ms(since_local_midnight(chunk.realtime) - tick_start(due)));
+    }
+    return timing;
+}
+
+// Milliseconds from each key to the first byte after it, the keys answered
+// at a prompt and those that ended a pause apart.
+struct AnswerTimes {
+    std::vector<double> at_prompts;
+    std::vector<double> in_pauses;
+};
+
+void add_answer_times(const RecordedRun& run, AnswerTimes& times) {
+    for (std::size_t i = 0; i < run.keys.size(); ++i) {
+        const OutputChunk* answer = first_answer(run, run.keys[i]);
+        if (answer == nullptr) {
+            throw std::runtime_error("a key got no answer");
+        }
+        auto& kind = i < run.prompt_seen_at.size() ? times.at_prompts : times.in_pauses;
+        kind.push_back(in_ms(answer->steady - run.keys[i].steady));
+    }
+}
+
+std::size_t bytes_in_frames(std::string_view output) {
+    std::size_t bytes = 0;
+    const std::string_view end = terminal_modes::synchronised_end;
+    for (const std::size_t start : frame_starts(output)) {
+        const std::size_t stop = output.find(end, start);
+        bytes += (stop == std::string_view::npos ? output.size() : stop + end.size()) - start;
+    }
+    return bytes;
+}
+
+// Times in milliseconds; the goal holds when every one is within `goal` of 0.
+void print_summary(const char* what, const Summary& summary, double goal) {
+    std::printf("  %-26s %5zu %9.3f %9.3f %9.3f   within %.1f ms: %s\n", what, summary.count,
+                summary.minimum, summary.median, summary.maximum, goal,
+                verdict(summary.minimum >= -goal && summary.maximum <= goal));
+}
+
+void print_cpu(const std::vector<RecordedRun>& runs, milliseconds delay) {
+    std::printf("1. CPU time / wall time, a key %lld ms after each prompt (goal <= 0.2 %%)\n",
+                static_cast<long long>(delay.count()));
+    std::puts("  run    wall s    cpu ms   cpu/wall   wake-ups   exit");
+    std::chrono::nanoseconds all_wall{};
+    std::chrono::nanoseconds all_cpu{};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RecordedRun& r = runs[i];
+        all_wall += r.wall;
+        all_cpu += r.cpu;
+        std::printf("  %3zu %9.3f %9.3f %9.4f %% %10ld   %s\n", i + 1, in_ms(r.wall) / 1000,
+                    in_ms(r.cpu), 100 * in_ms(r.cpu) / in_ms(r.wall), r.wake_ups,
+                    testing::describe(r.status).c_str());
+    }
+    const double percent = 100 * in_ms(all_cpu) / in_ms(all_wall);
+    std::printf("  all %9.3f %9.3f %9.4f %%              goal: %s\n\n", in_ms(all_wall) / 1000,
+                in_ms(all_cpu), percent, verdict(percent <= cpu_goal_percent));
+}
+
+void print_bytes(const RecordedRun& real, const ShowBytes& simulated) {
+    std::puts("2. Bytes written for a whole run (80x25, 24-bit colour, UTF-8)");
+    const std::size_t frame_bytes = bytes_in_frames(real.output);
+    std::printf(
+        "  real run: %zu bytes in all: %zu in %zu frames, %zu taking and giving back "
+        "the terminal\n",
+        real.output.size(), frame_bytes, frame_starts(real.output).size(),
+        real.output.size() - frame_bytes);
+    std::printf("  simulated run, same renderer: %zu presentations, %zu of them frames\n",
+                simulated.presentations, simulated.frames);
+    std::printf("    %-46s %7zu bytes\n", "differences (what the real run writes)",
+                simulated.diff_bytes);
+    std::printf(
+        "    %-46s %7zu bytes  (%zu a frame): %.2f x the differences\n",
+        "(a) a full redraw at each frame", simulated.naive_bytes,
+        simulated.naive_bytes / std::max<std::size_t>(simulated.frames, 1),
+        static_cast<double>(simulated.naive_bytes) / static_cast<double>(simulated.diff_bytes));
+    std::printf(
+        "    %-46s %7zu bytes  (%zu cells): the differences are %.2f x this\n\n",
+        "(b) changed cells' glyph bytes, a lower bound", simulated.glyph_bytes,
+        simulated.changed_cells,
+        static_cast<double>(simulated.diff_bytes) / static_cast<double>(simulated.glyph_bytes));
+}
+
+void print_answers(const AnswerTimes& times) {
+    std::puts("3. Key press -> first byte of the answer (goal <= 2 ms)");
+    std::puts("  keys                       count    min ms medianms    max ms");
+    std::vector<double> every = times.at_prompts;
+    every.insert(every.end(), times.in_pauses.begin(), times.in_pauses.end());
+    print_summary("at a prompt", summarise(times.at_prompts), answer_goal_ms);
+    if (!times.in_pauses.empty()) {
+        print_summary("ending a pause", summarise(times.in_pauses), answer_goal_ms);
+    }
+    print_summary("all", summarise(every), answer_goal_ms);
+    std::puts("");
+}
+
+void print_wipe(const std::vector<RecordedRun>& runs, const std::vector<WipeStep>& steps) {
+    std::printf(
+        "4. Curtain wipe: each visible step's first byte after its tick's start "
+        "(%zu of 50 steps change the screen; goal <= 2 ms)\n",
+        steps.size());
+    std::puts("  run                        steps    min ms medianms    max ms");
+    std::vector<double> lateness;
+    int outside = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const WipeTiming timing = wipe_timing(runs[i], steps);
+        outside += timing.outside_tick;
+        lateness.insert(lateness.end(), timing.lateness_ms.begin(), timing.lateness_ms.end());
+        print_summary(std::to_string(i + 1).c_str(), summarise(timing.lateness_ms), wipe_goal_ms);
+    }
+    print_summary("all", summarise(lateness), wipe_goal_ms);
+    std::printf("  steps presented outside their due tick: %d\n", outside);
+}
+
+int run(const Settings& settings) {
+    // The program runs without TZ and reckons local time from /etc/localtime;
+    // so must the tick boundaries here.
+    unsetenv("TZ");
+    tzset();
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf(
+        "cpushow in an 80x25 pseudo-terminal, TERM=xterm-256color COLORTERM=truecolor "
+        "LANG=C.UTF-8\n%ld processors online, load average %.2f at the start\n\n",
+        sysconf(_SC_NPROCESSORS_ONLN), load[0]);
+
+    std::vector<RecordedRun> prompt_runs;
+    for (int i = 0; i < settings.prompt_runs; ++i) {
+        prompt_runs.push_back(record_run(KeyMoment::AtPrompts, settings.delay));
+    }
+    std::vector<RecordedRun> every_run = prompt_runs;
+    for (int i = 0; i < settings.pause_runs; ++i) {
+        every_run.push_back(record_run(KeyMoment::InPauses, settings.delay));
+    }
+    const SimulatedShow simulated = measure_simulated_show();
+
+    print_cpu(prompt_runs, settings.delay);
+    print_bytes(prompt_runs.front(), simulated.bytes);
+    AnswerTimes times;
+    for (const RecordedRun& r : every_run) {
+        add_answer_times(r, times);
+    }
+    print_answers(times);
+    print_wipe(every_run, simulated.visible_wipe_steps);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    if (!parse(argc, argv, settings)) {
+        print_usage();
+        return 2;
+    }
+    try {
+        return run(settings);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "terminal_run_bench: %s\n", error.what());
+        return 1;
+    }
+}
