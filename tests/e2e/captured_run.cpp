@@ -22,8 +22,7 @@ std::runtime_error failure(const std::string& what) {
 
 }  // namespace
 
-CapturedRun run_captured(const std::vector<std::string>& arguments,
-                         const CapturedStreams& streams,
+CapturedRun run_captured(const std::vector<std::string>& arguments, const CapturedStreams& streams,
                          const TerminalEnvironment& environment) {
     // Everything the child needs, made before the fork.
     const std::string binary = program_binary();

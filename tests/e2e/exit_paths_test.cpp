@@ -20,7 +20,8 @@ bool show_started(const VtermScreen& terminal) {
         return false;
     }
     for (int row = 0; row < terminal.rows(); ++row) {
-        if (terminal.row_text(row) != std::string(static_cast<std::size_t>(terminal.columns()), ' ')) {
+        if (terminal.row_text(row) !=
+            std::string(static_cast<std::size_t>(terminal.columns()), ' ')) {
             return true;
         }
     }
@@ -38,7 +39,9 @@ struct ExitCase {
 };
 
 // Test output names the case only.
-void PrintTo(const ExitCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const ExitCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 const ExitCase exit_cases[] = {
     {"Sigterm", SIGTERM, "", When::ShowStarted, 128 + SIGTERM},

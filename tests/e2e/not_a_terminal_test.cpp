@@ -66,7 +66,9 @@ struct StreamCase {
 };
 
 // Test output names the case only.
-void PrintTo(const StreamCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const StreamCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 const StreamCase stream_cases[] = {
     {"StdinNullStdoutPipe", Stream::Null, Stream::Pipe},
@@ -107,7 +109,9 @@ struct ArgumentCase {
 };
 
 // Test output names the case only.
-void PrintTo(const ArgumentCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const ArgumentCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 const ArgumentCase argument_cases[] = {
     {"Help", {"--help"}, 0, "usage: cpushow", ""},

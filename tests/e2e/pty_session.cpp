@@ -37,7 +37,8 @@ void set_close_on_exec(int fd) {
 }
 
 std::chrono::milliseconds left_until(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return std::max(left, std::chrono::milliseconds{0});
 }
 
@@ -191,7 +192,9 @@ extern "C" void forward_hangup(int) {
 
 }  // namespace
 
-std::string program_binary() { return CPUSHOW_BINARY; }
+std::string program_binary() {
+    return CPUSHOW_BINARY;
+}
 
 std::vector<std::string> TerminalEnvironment::entries() const {
     std::vector<std::string> entries;
@@ -216,7 +219,9 @@ std::string describe(const ExitStatus& status) {
     return "exit code " + std::to_string(status.value);
 }
 
-void PrintTo(const ExitStatus& status, std::ostream* out) { *out << describe(status); }
+void PrintTo(const ExitStatus& status, std::ostream* out) {
+    *out << describe(status);
+}
 
 PtySession::PtySession(const SessionOptions& options)
     : options_(options), screen_(options.rows, options.columns) {
@@ -345,8 +350,8 @@ void PtySession::read_output() {
 
 void PtySession::note_frames(std::size_t from) {
     // A marker may have been cut between two reads: look back far enough.
-    const std::size_t window = from >= synchronised_marker.size() ? from - synchronised_marker.size()
-                                                                  : 0;
+    const std::size_t window =
+        from >= synchronised_marker.size() ? from - synchronised_marker.size() : 0;
     std::size_t at = output_.rfind(synchronised_marker);
     while (at != std::string::npos && at >= window) {
         const std::size_t mode = at + synchronised_marker.size();
@@ -401,7 +406,9 @@ void PtySession::reap() {
     }
 }
 
-bool PtySession::pump(std::chrono::milliseconds timeout) { return poll_once(timeout); }
+bool PtySession::pump(std::chrono::milliseconds timeout) {
+    return poll_once(timeout);
+}
 
 bool PtySession::wait_until(const std::function<bool(const VtermScreen&)>& done,
                             std::chrono::milliseconds timeout) {

@@ -81,9 +81,9 @@ struct ExpectedColour {
 // The nearest xterm-256 colours (cube and grey ramp) of the VGA text colours,
 // and the ANSI colours of the same names; worked out once by hand, so that a
 // fault in the program's own colour search shows here.
-constexpr std::array<int, 16> xterm256_of_vga = {16,  19,  34,  37,  124, 127, 130, 248,
-                                                 240, 63,  83,  87,  203, 207, 227, 231};
-constexpr std::array<int, 16> ansi_of_vga_colour = {0, 4, 2, 6, 1, 5, 3, 7,
+constexpr std::array<int, 16> xterm256_of_vga = {16,  19, 34, 37, 124, 127, 130, 248,
+                                                 240, 63, 83, 87, 203, 207, 227, 231};
+constexpr std::array<int, 16> ansi_of_vga_colour = {0, 4,  2,  6,  1, 5,  3,  7,
                                                     8, 12, 10, 14, 9, 13, 11, 15};
 
 // The border values the show sets, as EGA and VGA show them, and their
@@ -95,8 +95,8 @@ struct BorderColour {
     int ansi16;
 };
 constexpr BorderColour border_colours[] = {
-    {0, {0, 0, 0}, 16, 0},         {2, {0, 170, 0}, 34, 2},      {3, {0, 170, 170}, 37, 6},
-    {4, {170, 0, 0}, 124, 1},      {14, {170, 170, 85}, 143, 7},
+    {0, {0, 0, 0}, 16, 0},    {2, {0, 170, 0}, 34, 2},      {3, {0, 170, 170}, 37, 6},
+    {4, {170, 0, 0}, 124, 1}, {14, {170, 170, 85}, 143, 7},
 };
 
 ExpectedColour text_colour(int vga, ColourDepth depth) {
@@ -179,8 +179,7 @@ void ShowScreen::put(int row, int column, std::string_view text, std::uint8_t at
 }
 
 ShowScreen load_golden_screen(const std::string& name) {
-    std::ifstream in(std::string(CPUSHOW_TEST_DATA) + "/golden/" + name + ".txt",
-                     std::ios::binary);
+    std::ifstream in(std::string(CPUSHOW_TEST_DATA) + "/golden/" + name + ".txt", std::ios::binary);
     if (!in) {
         throw malformed(name, "cannot be read");
     }
@@ -203,8 +202,7 @@ ShowScreen load_golden_screen(const std::string& name) {
         if (word.size() != 4 || word[1] != '=') {
             throw malformed(name, "bad legend entry " + word);
         }
-        attribute_of[word[0]] =
-            static_cast<std::uint8_t>(std::stoi(word.substr(2), nullptr, 16));
+        attribute_of[word[0]] = static_cast<std::uint8_t>(std::stoi(word.substr(2), nullptr, 16));
     }
 
     ShowScreen screen;
@@ -212,7 +210,8 @@ ShowScreen load_golden_screen(const std::string& name) {
         throw malformed(name, "no border line");
     }
     for (int row = 1; row <= 25; ++row) {
-        const std::string_view glyphs = body_of(lines[static_cast<std::size_t>(2 * row)], 'G', name);
+        const std::string_view glyphs =
+            body_of(lines[static_cast<std::size_t>(2 * row)], 'G', name);
         const std::string_view letters =
             body_of(lines[static_cast<std::size_t>(2 * row + 1)], 'A', name);
         if (letters.size() != 80) {
@@ -265,8 +264,8 @@ std::string this_machine_version() {
         return {};
     }
     const OsVersion version = parse_kernel_release(names.release);
-    return strip_leading_blanks(single_to_text(nearest_single(version.major * 100 + version.minor,
-                                                              100)));
+    return strip_leading_blanks(
+        single_to_text(nearest_single(version.major * 100 + version.minor, 100)));
 }
 
 void use_this_machine(ShowScreen& screen) {
@@ -338,16 +337,16 @@ std::string screen_difference(const VtermScreen& terminal, const ShowScreen& wan
             std::string place = "terminal " + std::to_string(row) + "," + std::to_string(column);
             if (screen_row >= 1 && screen_row <= origin.rows && screen_column >= 1 &&
                 screen_column <= 80) {
-                difference = cell_difference(shown, wanted.at(screen_row, screen_column),
-                                             presentation);
+                difference =
+                    cell_difference(shown, wanted.at(screen_row, screen_column), presentation);
                 place += " (screen " + std::to_string(screen_row) + "," +
                          std::to_string(screen_column) + ")";
             } else {
                 if (shown.glyph != U' ') {
                     difference += "glyph " + glyph_text(shown.glyph) + " in the margin; ";
                 }
-                difference += colour_difference("border", shown.background,
-                                                shown.background_index, border);
+                difference +=
+                    colour_difference("border", shown.background, shown.background_index, border);
             }
             if (!difference.empty()) {
                 if (++differing <= limit) {
@@ -396,8 +395,8 @@ bool wait_for_next_prompt(PtySession& session, const Presentation& presentation,
 std::string notice_difference(const VtermScreen& terminal) {
     const int rows = terminal.rows();
     const int columns = terminal.columns();
-    std::vector<std::string> wanted(static_cast<std::size_t>(rows), std::string(
-                                                                        static_cast<std::size_t>(columns), ' '));
+    std::vector<std::string> wanted(static_cast<std::size_t>(rows),
+                                    std::string(static_cast<std::size_t>(columns), ' '));
     const auto lines = small_terminal_notice({rows, columns});
     const int shown = std::min(rows, static_cast<int>(lines.size()));
     const int top = (rows - shown) / 2;

@@ -31,8 +31,8 @@ struct Mode {
 };
 
 constexpr Mode modes[] = {
-    {"the cursor is left hidden", "\x1b[?25l", "\x1b[?25h"},                   // DECTCEM
-    {"autowrap is left off", "\x1b[?7l", "\x1b[?7h"},                          // DECAWM
+    {"the cursor is left hidden", "\x1b[?25l", "\x1b[?25h"},  // DECTCEM
+    {"autowrap is left off", "\x1b[?7l", "\x1b[?7h"},         // DECAWM
     {"the alternate screen is left on", "\x1b[?1049h", "\x1b[?1049l"},
     {"a synchronised update is left open", "\x1b[?2026h", "\x1b[?2026l"},
 };
@@ -129,7 +129,10 @@ std::string given_back_faults(PtySession& session) {
         fresh.feed("X");
         return fresh.cell(0, 0);
     }();
-    screen.feed("\x1b" "7" + move_to(probe_row, 0) + "\x1b[2KX");  // DECSC, then the probe
+    screen.feed(
+        "\x1b"
+        "7" +
+        move_to(probe_row, 0) + "\x1b[2KX");  // DECSC, then the probe
     const auto written = screen.cell(probe_row, 0);
     if (written.foreground != plain.foreground || written.background != plain.background ||
         written.foreground_index != plain.foreground_index ||
@@ -142,7 +145,8 @@ std::string given_back_faults(PtySession& session) {
         faults += "autowrap is off\n";
     }
     screen.feed(move_to(probe_row, 0) + "\x1b[2K" + move_to(probe_row + 1, 0) + "\x1b[2K" +
-                "\x1b" "8");  // DECRC: the cursor and pen as they were
+                "\x1b"
+                "8");  // DECRC: the cursor and pen as they were
     return faults;
 }
 

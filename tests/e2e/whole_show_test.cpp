@@ -23,7 +23,9 @@ struct ShowCase {
 };
 
 // Test output names the case only.
-void PrintTo(const ShowCase& value, std::ostream* out) { *out << value.name; }
+void PrintTo(const ShowCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 TerminalEnvironment environment_of(const char* term, const char* colorterm, const char* lang) {
     TerminalEnvironment environment;
@@ -33,7 +35,8 @@ TerminalEnvironment environment_of(const char* term, const char* colorterm, cons
     return environment;
 }
 
-const TerminalEnvironment truecolour_utf8 = environment_of("xterm-256color", "truecolor", "C.UTF-8");
+const TerminalEnvironment truecolour_utf8 =
+    environment_of("xterm-256color", "truecolor", "C.UTF-8");
 const TerminalEnvironment colours256 = environment_of("xterm-256color", "", "C.UTF-8");
 const TerminalEnvironment colours16 = environment_of("xterm", "", "C.UTF-8");
 const TerminalEnvironment plain_locale = environment_of("xterm-256color", "truecolor", "C");
@@ -41,11 +44,17 @@ const TerminalEnvironment plain_locale = environment_of("xterm-256color", "truec
 const ShowCase show_cases[] = {
     {"TrueColourIn80x25", 25, 80, truecolour_utf8, {ColourDepth::TrueColour, GlyphSet::Utf8}},
     // Odd margins: the extra row and column go below and to the right.
-    {"TrueColourCentredIn101x32", 32, 101, truecolour_utf8,
+    {"TrueColourCentredIn101x32",
+     32,
+     101,
+     truecolour_utf8,
      {ColourDepth::TrueColour, GlyphSet::Utf8}},
     {"Colours256In82x26", 26, 82, colours256, {ColourDepth::Colours256, GlyphSet::Utf8}},
     {"Colours16In84x27", 27, 84, colours16, {ColourDepth::Colours16, GlyphSet::Utf8}},
-    {"AsciiGlyphsInThePlainLocale", 25, 80, plain_locale,
+    {"AsciiGlyphsInThePlainLocale",
+     25,
+     80,
+     plain_locale,
      {ColourDepth::TrueColour, GlyphSet::Ascii}},
 };
 
@@ -77,8 +86,8 @@ TEST_P(WholeShow, EachPromptShowsItsGoldenScreenAndTheEndGivesTheTerminalBack) {
         const auto& output = session.output();
         const auto high = std::find_if(output.begin(), output.end(),
                                        [](char byte) { return (byte & 0x80) != 0; });
-        EXPECT_EQ(high, output.end()) << "a byte from 0x80 up at offset "
-                                      << (high - output.begin());
+        EXPECT_EQ(high, output.end())
+            << "a byte from 0x80 up at offset " << (high - output.begin());
     }
 }
 
