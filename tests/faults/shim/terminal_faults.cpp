@@ -1,0 +1,191 @@
+// Preloaded into the program under test (LD_PRELOAD) to make its terminal
+// misbehave as CPUSHOW_FAULTS says: a comma-separated list of
+//
+//   eintr:N        every Nth write to a terminal fails with EINTR, writing nothing
+//   eagain:N       every Nth write to a terminal fails with EAGAIN, writing nothing
+//   short:N        every Nth write to a terminal writes only part of its bytes
+//   read-eintr:N   every Nth read from a terminal fails with EINTR
+//   read-eagain:N  every Nth read from a terminal fails with EAGAIN
+//   read-eof:N     the Nth read from a terminal, and every one after, finds the end of input
+//   read-eio:N     the Nth read from a terminal, and every one after, fails with EIO
+//   hold-hangup    SIGHUP stays blocked, so a hang-up shows only through the terminal itself
+//
+// Calls are counted per kind (writes, reads) over every terminal descriptor;
+// when two rules fall on the same call, the first listed wins. Descriptors
+// that are not terminals (the signal pipe) are never touched, so the signal
+// handlers' writes pass straight through.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+enum class Fault { Eintr, Eagain, Short, ReadEintr, ReadEagain, ReadEof, ReadEio, HoldHangup };
+
+struct FaultName {
+    const char* name;
+    Fault fault;
+};
+
+constexpr FaultName fault_names[] = {
+    {"eintr", Fault::Eintr},
+    {"eagain", Fault::Eagain},
+    {"short", Fault::Short},
+    {"read-eintr", Fault::ReadEintr},
+    {"read-eagain", Fault::ReadEagain},
+    {"read-eof", Fault::ReadEof},
+    {"read-eio", Fault::ReadEio},
+    {"hold-hangup", Fault::HoldHangup},
+};
+
+struct Rule {
+    Fault fault;
+    unsigned long every;
+};
+
+using WriteCall = ssize_t (*)(int, const void*, size_t);
+using ReadCall = ssize_t (*)(int, void*, size_t);
+
+// The whole state of the shim: what the environment asked for and how many
+// calls it has seen. One program, one thread: plain counters do.
+struct Plan {
+    Rule rules[16]{};
+    int count = 0;
+    unsigned long writes = 0;
+    unsigned long reads = 0;
+    WriteCall next_write = nullptr;
+    ReadCall next_read = nullptr;
+};
+
+Plan plan;
+
+bool is_write_fault(Fault fault) {
+    return fault == Fault::Eintr || fault == Fault::Eagain || fault == Fault::Short;
+}
+
+// Parses "name" or "name:N" from [begin, end) into a rule; false if unknown.
+bool parse_rule(const char* begin, const char* end, Rule& rule) {
+    const char* colon = static_cast<const char*>(std::memchr(begin, ':', end - begin));
+    const char* name_end = colon != nullptr ? colon : end;
+    for (const FaultName& known : fault_names) {
+        const size_t length = std::strlen(known.name);
+        if (static_cast<size_t>(name_end - begin) == length &&
+            std::strncmp(begin, known.name, length) == 0) {
+            rule.fault = known.fault;
+            rule.every = colon != nullptr ? std::strtoul(colon + 1, nullptr, 10) : 1;
+            return rule.every > 0;
+        }
+    }
+    return false;
+}
+
+__attribute__((constructor)) void load_plan() {
+    plan.next_write = reinterpret_cast<WriteCall>(dlsym(RTLD_NEXT, "write"));
+    plan.next_read = reinterpret_cast<ReadCall>(dlsym(RTLD_NEXT, "read"));
+    const char* text = std::getenv("CPUSHOW_FAULTS");
+    if (text == nullptr) {
+        return;
+    }
+    while (*text != '\0' && plan.count < static_cast<int>(std::size(plan.rules))) {
+        const char* end = std::strchr(text, ',');
+        if (end == nullptr) {
+            end = text + std::strlen(text);
+        }
+        Rule rule{};
+        if (!parse_rule(text, end, rule)) {
+            static constexpr char complaint[] =
+                "terminal_faults: unknown fault in CPUSHOW_FAULTS\n";
+            plan.next_write(STDERR_FILENO, complaint, sizeof complaint - 1);
+            std::_Exit(125);
+        }
+        if (rule.fault == Fault::HoldHangup) {
+            sigset_t hangup;
+            sigemptyset(&hangup);
+            sigaddset(&hangup, SIGHUP);
+            sigprocmask(SIG_BLOCK, &hangup, nullptr);
+        } else {
+            plan.rules[plan.count++] = rule;
+        }
+        text = *end == ',' ? end + 1 : end;
+    }
+}
+
+// The fault that falls on call `call` (1-based) of this kind, if any.
+const Rule* rule_for(unsigned long call, bool writing) {
+    for (int i = 0; i < plan.count; ++i) {
+        const Rule& rule = plan.rules[i];
+        if (is_write_fault(rule.fault) != writing) {
+            continue;
+        }
+        const bool from_then_on = rule.fault == Fault::ReadEof || rule.fault == Fault::ReadEio;
+        if (from_then_on ? call >= rule.every : call % rule.every == 0) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+bool is_terminal(int fd) {
+    const int saved_errno = errno;
+    const bool terminal = isatty(fd) != 0;
+    errno = saved_errno;
+    return terminal;
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+    if (plan.count == 0 || !is_terminal(fd)) {
+        return plan.next_write(fd, data, size);
+    }
+    const unsigned long call = ++plan.writes;
+    const Rule* rule = rule_for(call, true);
+    if (rule == nullptr) {
+        return plan.next_write(fd, data, size);
+    }
+    switch (rule->fault) {
+    case Fault::Eintr:
+        errno = EINTR;
+        return -1;
+    case Fault::Eagain:
+        errno = EAGAIN;
+        return -1;
+    default:
+        break;
+    }
+    if (size < 2) {
+        return plan.next_write(fd, data, size);
+    }
+    // A prefix whose length wanders with the call, so that cuts fall inside
+    // escape sequences and UTF-8 sequences alike.
+    const size_t part = 1 + (call * 2654435761UL) % (size - 1);
+    return plan.next_write(fd, data, part);
+}
+
+extern "C" ssize_t read(int fd, void* data, size_t size) {
+    if (plan.count == 0 || !is_terminal(fd)) {
+        return plan.next_read(fd, data, size);
+    }
+    const Rule* rule = rule_for(++plan.reads, false);
+    if (rule == nullptr) {
+        return plan.next_read(fd, data, size);
+    }
+    switch (rule->fault) {
+    case Fault::ReadEintr:
+        errno = EINTR;
+        return -1;
+    case Fault::ReadEagain:
+        errno = EAGAIN;
+        return -1;
+    case Fault::ReadEio:
+        errno = EIO;
+        return -1;
+    default:
+        return 0;  // ReadEof
+    }
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/terminal_checks.hpp"
+#include "faults/fault_runs.hpp"
+
+namespace cpushow::testing {
+namespace {
+
+struct SignalAt {
+    int signo;
+    Moment moment;
+};
+
+std::string name_of(const SignalAt& signal) {
+    return std::string("SIG") + ::sigabbrev_np(signal.signo) + moment_name(signal.moment);
+}
+
+// One moment in each scene for each signal, drawn from seeds of their own.
+std::vector<SignalAt> moments_for(std::initializer_list<int> signals) {
+    std::vector<SignalAt> cases;
+    for (const int signo : signals) {
+        for (const Scene scene : every_scene) {
+            const auto seed = static_cast<std::uint32_t>(100 * signo + static_cast<int>(scene));
+            cases.push_back({signo, random_moment(scene, seed)});
+        }
+    }
+    return cases;
+}
+
+void PrintTo(const SignalAt& signal, std::ostream* out) {
+    *out << name_of(signal);
+}
+
+class EndingSignal : public ::testing::TestWithParam<SignalAt> {};
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT at any moment of the show end it at
+// once with exit code 128 + N, with the terminal given back as found.
+TEST_P(EndingSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
+    const SignalAt& signal = GetParam();
+    PtySession session;
+    session.screen().use_vga_palette();
+    ASSERT_TRUE(reach(session, signal.moment));
+
+    const long vmhwm = peak_rss_kib_of(session.program_pid()).value_or(0);
+    const auto sent = Clock::now();
+    session.signal(signal.signo);
+    const auto status = session.wait_exit();
+    const double answer_ms = milliseconds_since(sent);
+
+    ASSERT_TRUE(status) << "the program did not end";
+    EXPECT_EQ(*status, ExitStatus::exited(128 + signal.signo));
+    EXPECT_EQ(given_back_faults(session), "");
+    report_figures(name_of(signal) + ": " + describe(*status) + " " + fixed(answer_ms) +
+                   " ms after the signal, " + cost_text(session, vmhwm));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EndingSignal,
+                         ::testing::ValuesIn(moments_for({SIGTERM, SIGHUP, SIGINT, SIGQUIT})),
+                         [](const auto& info) { return name_of(info.param); });
+
+class StopAndContinue : public ::testing::TestWithParam<SignalAt> {};
+
+// SIGTSTP at any moment of the show gives the terminal back before the
+// program stops; SIGCONT takes it again and redraws everything, and the show
+// goes on to its end: each prompt after the stop shows its golden screen.
+TEST_P(StopAndContinue, StoppedGivesTheTerminalBackAndContinuedRedrawsAndGoesOn) {
+    const SignalAt& signal = GetParam();
+    SessionOptions options;
+    options.job_control = true;
+    PtySession session(options);
+    session.screen().use_vga_palette();
+    ASSERT_TRUE(reach(session, signal.moment));
+
+    const auto sent = Clock::now();
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_stopped()) << "the program did not stop";
+    const double stop_ms = milliseconds_since(sent);
+    EXPECT_EQ(given_back_faults(session), "") << "while stopped";
+
+    const auto continued = Clock::now();
+    session.signal(SIGCONT);
+    ASSERT_TRUE(session.wait_continued());
+    const auto taken_again = [](const VtermScreen& terminal) {
+        return terminal.alternate_screen() && !terminal.cursor_visible();
+    };
+    EXPECT_TRUE(session.wait_until(taken_again)) << "the show did not take the terminal again";
+    const double redraw_ms = milliseconds_since(continued);
+
+    EXPECT_TRUE(finish_show(session, signal.moment.scene));
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+    EXPECT_EQ(given_back_faults(session), "");
+    report_figures(name_of(signal) + ": stopped " + fixed(stop_ms) +
+                   " ms after SIGTSTP, terminal taken again " + fixed(redraw_ms) +
+                   " ms after SIGCONT, " + cost_text(session) + " (with the stand-in shell)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StopAndContinue, ::testing::ValuesIn(moments_for({SIGTSTP})),
+                         [](const auto& info) { return name_of(info.param); });
+
+}  // namespace
+}  // namespace cpushow::testing
