@@ -1,6 +1,7 @@
 // Whole runs of the real program in a pseudo-terminal, measured: CPU time
 // against wall time, bytes written, how fast a key is answered, and how close
 // each step of the title scene's curtain wipe comes to its timer tick.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,17 +222,34 @@ void print_wipe(const std::vector<RecordedRun>& runs, const std::vector<WipeStep
     std::printf("  steps presented outside their due tick: %d\n", outside);
 }
 
+// The times are stamped by this process as it reads the terminal; woken onto
+// a processor that is busy with another program, it may wait out that
+// program's time slice first (seen: 6.6 ms behind another test's process), and
+// that wait would count against the program measured. So the reader runs
+// ahead of ordinary programs when the system allows it. The program itself
+// keeps the ordinary policy: SCHED_RESET_ON_FORK gives every child that.
+const char* raise_reader_priority() {
+    sched_param param{};
+    param.sched_priority = 10;
+    if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0) {
+        return "the reader runs SCHED_FIFO, the program SCHED_OTHER";
+    }
+    return "the reader runs SCHED_OTHER (SCHED_FIFO not permitted): its own waits may add to "
+           "the times";
+}
+
 int run(const Settings& settings) {
     // The program runs without TZ and reckons local time from /etc/localtime;
     // so must the tick boundaries here.
     unsetenv("TZ");
     tzset();
+    const char* priority = raise_reader_priority();
     double load[1] = {0};
     getloadavg(load, 1);
     std::printf(
         "cpushow in an 80x25 pseudo-terminal, TERM=xterm-256color COLORTERM=truecolor "
-        "LANG=C.UTF-8\n%ld processors online, load average %.2f at the start\n\n",
-        sysconf(_SC_NPROCESSORS_ONLN), load[0]);
+        "LANG=C.UTF-8\n%ld processors online, load average %.2f at the start; %s\n\n",
+        sysconf(_SC_NPROCESSORS_ONLN), load[0], priority);
 
     std::vector<RecordedRun> prompt_runs;
     for (int i = 0; i < settings.prompt_runs; ++i) {
