@@ -34,6 +34,15 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
     guard_.take();
 }
 
+TerminalHost::~TerminalHost() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        sigaddset(&ending, signo);
+    }
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+}
+
 void TerminalHost::present(const TextScreen& screen) {
     write_out(renderer_.frame(screen, profile_));
     drawn_ = true;

@@ -26,7 +26,10 @@ struct TerminalOptions {
 class TerminalHost final : public Host {
 public:
     explicit TerminalHost(const TerminalOptions& options);
-    ~TerminalHost() override = default;
+    // Gives the terminal back. From then on the ending signals stay blocked:
+    // the program is on its way out, and a late SIGHUP or SIGTERM must not
+    // turn its exit status into a kill.
+    ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 

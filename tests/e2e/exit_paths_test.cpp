@@ -98,8 +98,8 @@ TEST(ExitPaths, AHangUpOfTheTerminalEndsTheProgramPromptly) {
 
 // The same where a shell holds the session and passes the hang-up on to its
 // foreground job, as shells do. The program mostly reads the hang-up first
-// and leaves with 1; the passed-on SIGHUP may come while it does, after its
-// handlers are gone, and then ends it by SIGHUP's default action.
+// and leaves with 1; a SIGHUP that comes while it leaves must not turn that
+// into a kill.
 TEST(ExitPaths, AHangUpPassedOnByTheShellEndsTheProgramPromptly) {
     SessionOptions options;
     options.job_control = true;
@@ -110,8 +110,7 @@ TEST(ExitPaths, AHangUpPassedOnByTheShellEndsTheProgramPromptly) {
 
     const auto status = session.wait_exit();
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
-    EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::exited(128 + SIGHUP), ExitStatus::exited(1),
-                                          ExitStatus::killed_by(SIGHUP)));
+    EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::exited(128 + SIGHUP), ExitStatus::exited(1)));
 }
 
 // Ctrl-Z under a shell with job control: the terminal is given back while
