@@ -142,10 +142,10 @@ std::size_t bytes_in_frames(std::string_view output) {
 }
 
 // Times in milliseconds; the goal holds when every one is within `goal` of 0.
-void print_summary(const char* what, const Summary& summary, double goal) {
-    std::printf("  %-26s %5zu %9.3f %9.3f %9.3f   within %.1f ms: %s\n", what, summary.count,
-                summary.minimum, summary.median, summary.maximum, goal,
-                verdict(summary.minimum >= -goal && summary.maximum <= goal));
+void print_summary(const char* what, const std::vector<double>& times, double goal) {
+    const Summary summary = summarise(times, goal);
+    std::printf("  %-14s %5zu %9.3f %9.3f %9.3f %8zu   %s\n", what, summary.count, summary.minimum,
+                summary.median, summary.maximum, summary.beyond, verdict(summary.beyond == 0));
 }
 
 void print_cpu(const std::vector<RecordedRun>& runs, milliseconds delay) {
@@ -193,14 +193,14 @@ void print_bytes(const RecordedRun& real, const ShowBytes& simulated) {
 
 void print_answers(const AnswerTimes& times) {
     std::puts("3. Key press -> first byte of the answer (goal <= 2 ms)");
-    std::puts("  keys                       count    min ms medianms    max ms");
+    std::puts("  keys           count    min ms medianms    max ms  > 2 ms   goal");
     std::vector<double> every = times.at_prompts;
     every.insert(every.end(), times.in_pauses.begin(), times.in_pauses.end());
-    print_summary("at a prompt", summarise(times.at_prompts), answer_goal_ms);
+    print_summary("at a prompt", times.at_prompts, answer_goal_ms);
     if (!times.in_pauses.empty()) {
-        print_summary("ending a pause", summarise(times.in_pauses), answer_goal_ms);
+        print_summary("ending a pause", times.in_pauses, answer_goal_ms);
     }
-    print_summary("all", summarise(every), answer_goal_ms);
+    print_summary("all", every, answer_goal_ms);
     std::puts("");
 }
 
@@ -209,16 +209,16 @@ void print_wipe(const std::vector<RecordedRun>& runs, const std::vector<WipeStep
         "4. Curtain wipe: each visible step's first byte after its tick's start "
         "(%zu of 50 steps change the screen; goal <= 2 ms)\n",
         steps.size());
-    std::puts("  run                        steps    min ms medianms    max ms");
+    std::puts("  run            steps    min ms medianms    max ms  > 2 ms   goal");
     std::vector<double> lateness;
     int outside = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const WipeTiming timing = wipe_timing(runs[i], steps);
         outside += timing.outside_tick;
         lateness.insert(lateness.end(), timing.lateness_ms.begin(), timing.lateness_ms.end());
-        print_summary(std::to_string(i + 1).c_str(), summarise(timing.lateness_ms), wipe_goal_ms);
+        print_summary(std::to_string(i + 1).c_str(), timing.lateness_ms, wipe_goal_ms);
     }
-    print_summary("all", summarise(lateness), wipe_goal_ms);
+    print_summary("all", lateness, wipe_goal_ms);
     std::printf("  steps presented outside their due tick: %d\n", outside);
 }
 
