@@ -54,7 +54,8 @@ std::uint32_t TerminalHost::clock_ticks() { return local_tick_time().ticks; }
 
 void TerminalHost::wait_for_tick_or_key() {
     handle_signals();
-    // A few microseconds past the boundary, so the clock has surely moved on.
+    // A fifth of a millisecond past the boundary, so that the clock has surely
+    // moved on when it is read again, whatever the timer rounds to.
     auto timeout = local_tick_time().to_next + std::chrono::microseconds(200);
     if (const auto deadline = parser_.deadline()) {
         timeout = std::min<std::chrono::nanoseconds>(timeout,
