@@ -12,6 +12,11 @@ bool write_all(int fd, std::string_view data, const std::function<void()>& inter
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written > 0) {
             data.remove_prefix(static_cast<std::size_t>(written));
+            // A blocking write comes back short when a signal cuts its wait
+            // for the terminal: the signal may end the write as EINTR would.
+            if (!data.empty() && interrupted) {
+                interrupted();
+            }
             continue;
         }
         if (written < 0 && errno == EINTR) {

@@ -4,17 +4,22 @@
 //   eintr:N        every Nth write to a terminal fails with EINTR, writing nothing
 //   eagain:N       every Nth write to a terminal fails with EAGAIN, writing nothing
 //   short:N        every Nth write to a terminal writes only part of its bytes
+//   term-short:N   the Nth write to a terminal is cut short by a SIGTERM that
+//                  arrives while it waits, as on a terminal that drains slowly
 //   read-eintr:N   every Nth read from a terminal fails with EINTR
 //   read-eagain:N  every Nth read from a terminal fails with EAGAIN
 //   read-eof:N     the Nth read from a terminal, and every one after, finds the end of input
 //   read-eio:N     the Nth read from a terminal, and every one after, fails with EIO
 //   hold-hangup    SIGHUP stays blocked, so a hang-up shows only through the terminal itself
+//   nonblocking    the terminal is left non-blocking (O_NONBLOCK), as an earlier
+//                  program may leave it, so that a full terminal gives real EAGAINs
 //
 // Calls are counted per kind (writes, reads) over every terminal descriptor;
 // when two rules fall on the same call, the first listed wins. Descriptors
 // that are not terminals (the signal pipe) are never touched, so the signal
 // handlers' writes pass straight through.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,27 +30,45 @@
 
 namespace {
 
-enum class Fault { Eintr, Eagain, Short, ReadEintr, ReadEagain, ReadEof, ReadEio, HoldHangup };
-
-struct FaultName {
-    const char* name;
-    Fault fault;
+enum class Fault {
+    Eintr,
+    Eagain,
+    Short,
+    TermShort,
+    ReadEintr,
+    ReadEagain,
+    ReadEof,
+    ReadEio,
+    HoldHangup,
+    Nonblocking,
 };
 
-constexpr FaultName fault_names[] = {
-    {"eintr", Fault::Eintr},
-    {"eagain", Fault::Eagain},
-    {"short", Fault::Short},
-    {"read-eintr", Fault::ReadEintr},
-    {"read-eagain", Fault::ReadEagain},
-    {"read-eof", Fault::ReadEof},
-    {"read-eio", Fault::ReadEio},
-    {"hold-hangup", Fault::HoldHangup},
+enum class Calls { Writes, Reads, None };  // what a fault falls on; None: done at the start
+enum class When { EveryNth, NthOnly, FromNthOn };
+
+struct FaultKind {
+    const char* name;
+    Fault fault;
+    Calls calls;
+    When when;
+};
+
+constexpr FaultKind fault_kinds[] = {
+    {"eintr", Fault::Eintr, Calls::Writes, When::EveryNth},
+    {"eagain", Fault::Eagain, Calls::Writes, When::EveryNth},
+    {"short", Fault::Short, Calls::Writes, When::EveryNth},
+    {"term-short", Fault::TermShort, Calls::Writes, When::NthOnly},
+    {"read-eintr", Fault::ReadEintr, Calls::Reads, When::EveryNth},
+    {"read-eagain", Fault::ReadEagain, Calls::Reads, When::EveryNth},
+    {"read-eof", Fault::ReadEof, Calls::Reads, When::FromNthOn},
+    {"read-eio", Fault::ReadEio, Calls::Reads, When::FromNthOn},
+    {"hold-hangup", Fault::HoldHangup, Calls::None, When::NthOnly},
+    {"nonblocking", Fault::Nonblocking, Calls::None, When::NthOnly},
 };
 
 struct Rule {
-    Fault fault;
-    unsigned long every;
+    const FaultKind* kind;
+    unsigned long n;
 };
 
 using WriteCall = ssize_t (*)(int, const void*, size_t);
@@ -64,24 +87,31 @@ struct Plan {
 
 Plan plan;
 
-bool is_write_fault(Fault fault) {
-    return fault == Fault::Eintr || fault == Fault::Eagain || fault == Fault::Short;
-}
-
-// Parses "name" or "name:N" from [begin, end) into a rule; false if unknown.
+// Parses "name" or "name:N" from [begin, end); false if unknown.
 bool parse_rule(const char* begin, const char* end, Rule& rule) {
     const char* colon = static_cast<const char*>(std::memchr(begin, ':', end - begin));
     const char* name_end = colon != nullptr ? colon : end;
-    for (const FaultName& known : fault_names) {
-        const size_t length = std::strlen(known.name);
+    for (const FaultKind& kind : fault_kinds) {
+        const size_t length = std::strlen(kind.name);
         if (static_cast<size_t>(name_end - begin) == length &&
-            std::strncmp(begin, known.name, length) == 0) {
-            rule.fault = known.fault;
-            rule.every = colon != nullptr ? std::strtoul(colon + 1, nullptr, 10) : 1;
-            return rule.every > 0;
+            std::strncmp(begin, kind.name, length) == 0) {
+            rule.kind = &kind;
+            rule.n = colon != nullptr ? std::strtoul(colon + 1, nullptr, 10) : 1;
+            return rule.n > 0;
         }
     }
     return false;
+}
+
+void apply_at_start(Fault fault) {
+    if (fault == Fault::HoldHangup) {
+        sigset_t hangup;
+        sigemptyset(&hangup);
+        sigaddset(&hangup, SIGHUP);
+        sigprocmask(SIG_BLOCK, &hangup, nullptr);
+    } else if (fault == Fault::Nonblocking) {
+        fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    }
 }
 
 __attribute__((constructor)) void load_plan() {
@@ -103,11 +133,8 @@ __attribute__((constructor)) void load_plan() {
             plan.next_write(STDERR_FILENO, complaint, sizeof complaint - 1);
             std::_Exit(125);
         }
-        if (rule.fault == Fault::HoldHangup) {
-            sigset_t hangup;
-            sigemptyset(&hangup);
-            sigaddset(&hangup, SIGHUP);
-            sigprocmask(SIG_BLOCK, &hangup, nullptr);
+        if (rule.kind->calls == Calls::None) {
+            apply_at_start(rule.kind->fault);
         } else {
             plan.rules[plan.count++] = rule;
         }
@@ -115,16 +142,18 @@ __attribute__((constructor)) void load_plan() {
     }
 }
 
-// The fault that falls on call `call` (1-based) of this kind, if any.
-const Rule* rule_for(unsigned long call, bool writing) {
+// The fault that falls on call `call` (1-based) of these calls, if any.
+const FaultKind* fault_for(unsigned long call, Calls calls) {
     for (int i = 0; i < plan.count; ++i) {
         const Rule& rule = plan.rules[i];
-        if (is_write_fault(rule.fault) != writing) {
+        if (rule.kind->calls != calls) {
             continue;
         }
-        const bool from_then_on = rule.fault == Fault::ReadEof || rule.fault == Fault::ReadEio;
-        if (from_then_on ? call >= rule.every : call % rule.every == 0) {
-            return &rule;
+        const bool falls = rule.kind->when == When::EveryNth  ? call % rule.n == 0
+                           : rule.kind->when == When::NthOnly ? call == rule.n
+                                                              : call >= rule.n;
+        if (falls) {
+            return rule.kind;
         }
     }
     return nullptr;
@@ -144,17 +173,20 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
         return plan.next_write(fd, data, size);
     }
     const unsigned long call = ++plan.writes;
-    const Rule* rule = rule_for(call, true);
-    if (rule == nullptr) {
+    const FaultKind* kind = fault_for(call, Calls::Writes);
+    if (kind == nullptr) {
         return plan.next_write(fd, data, size);
     }
-    switch (rule->fault) {
+    switch (kind->fault) {
     case Fault::Eintr:
         errno = EINTR;
         return -1;
     case Fault::Eagain:
         errno = EAGAIN;
         return -1;
+    case Fault::TermShort:
+        kill(getpid(), SIGTERM);  // its handler runs before kill returns
+        break;
     default:
         break;
     }
@@ -171,11 +203,11 @@ extern "C" ssize_t read(int fd, void* data, size_t size) {
     if (plan.count == 0 || !is_terminal(fd)) {
         return plan.next_read(fd, data, size);
     }
-    const Rule* rule = rule_for(++plan.reads, false);
-    if (rule == nullptr) {
+    const FaultKind* kind = fault_for(++plan.reads, Calls::Reads);
+    if (kind == nullptr) {
         return plan.next_read(fd, data, size);
     }
-    switch (rule->fault) {
+    switch (kind->fault) {
     case Fault::ReadEintr:
         errno = EINTR;
         return -1;
