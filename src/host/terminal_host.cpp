@@ -104,6 +104,11 @@ void TerminalHost::handle_signals() {
 void TerminalHost::suspend() {
     guard_.release();
     signals_.stop_process();
+    // Ended while stopped (a shell continues a job it ends, so that it can
+    // act on the signal): leave the terminal as it is, given back.
+    if (const int ending = SignalPipe::ending_signal(); ending != 0) {
+        throw ShowStopped{128 + ending};
+    }
     // Running again: the size may have changed while we were stopped.
     guard_.take();
     signals_.take();

@@ -103,5 +103,29 @@ TEST_P(StopAndContinue, StoppedGivesTheTerminalBackAndContinuedRedrawsAndGoesOn)
 INSTANTIATE_TEST_SUITE_P(Faults, StopAndContinue, ::testing::ValuesIn(moments_for({SIGTSTP})),
                          [](const auto& info) { return name_of(info.param); });
 
+// A job is ended while stopped as a shell does it: SIGTERM, then SIGCONT so
+// that it can act on it. The program ends with exit code 143 without taking
+// the terminal again: nothing of the show reappears.
+TEST(StopAndContinue, EndedWhileStoppedTheProgramLeavesWithoutDrawingAgain) {
+    SessionOptions options;
+    options.job_control = true;
+    PtySession session(options);
+    session.screen().use_vga_palette();
+    ASSERT_TRUE(reach(session, {Scene::Pattern, milliseconds(500)}));
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_stopped());
+    const std::size_t written_before = session.output().size();
+
+    session.signal(SIGTERM);
+    session.signal(SIGCONT);
+    const auto status = session.wait_exit();
+
+    ASSERT_TRUE(status) << "the program did not end";
+    EXPECT_EQ(*status, ExitStatus::exited(128 + SIGTERM));
+    EXPECT_EQ(given_back_faults(session), "");
+    EXPECT_EQ(session.output().substr(written_before), "")
+        << "the program wrote after it was continued";
+}
+
 }  // namespace
 }  // namespace cpushow::testing
