@@ -1,5 +1,6 @@
 #include "faults/fault_runs.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -202,6 +203,23 @@ std::optional<long> peak_rss_kib_of(pid_t pid) {
         }
     }
     return std::nullopt;  // gone, or a zombie whose memory is already freed
+}
+
+std::optional<double> cpu_ms_of(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double on_cpu_ns = 0;
+    if (!(schedstat >> on_cpu_ns)) {
+        return std::nullopt;
+    }
+    return on_cpu_ns / 1e6;
+}
+
+::testing::AssertionResult no_spinning(double cpu_ms, double wall_ms) {
+    if (cpu_ms < std::max(wall_ms / 2, 50.0)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << fixed(cpu_ms) << " ms of CPU time in " << fixed(wall_ms) << " ms";
 }
 
 void report_figures(const std::string& line) {

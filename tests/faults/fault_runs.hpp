@@ -89,6 +89,15 @@ std::string fixed(double value, int decimals = 1);
 // the forked test process had resident before the exec.
 std::optional<long> peak_rss_kib_of(pid_t pid);
 
+// The CPU time a running process has used so far (from its schedstat).
+std::optional<double> cpu_ms_of(pid_t pid);
+
+// Whether the CPU time a program used from a fault to its end, `cpu_ms`,
+// shows it spinning: a loop that spins on a dead terminal costs CPU time for
+// all of the `wall_ms` it goes on; an ending costs little. (50 ms of slack
+// for an ending that comes at once.)
+::testing::AssertionResult no_spinning(double cpu_ms, double wall_ms);
+
 // Prints one line of figures with the test's output and records it in the
 // test report.
 void report_figures(const std::string& line);

@@ -54,6 +54,7 @@ TEST_P(InputEnds, TheProgramEndsWithExitCodeOneAndGivesTheTerminalBack) {
     ASSERT_TRUE(reach(session, end.moment));
 
     const long vmhwm = peak_rss_kib_of(session.program_pid()).value_or(0);
+    const double cpu_before_ms = cpu_ms_of(session.program_pid()).value_or(0);
     const auto typed = Clock::now();
     session.send("k");
     const auto status = session.wait_exit();
@@ -62,8 +63,11 @@ TEST_P(InputEnds, TheProgramEndsWithExitCodeOneAndGivesTheTerminalBack) {
     ASSERT_TRUE(status) << "the program did not end";
     EXPECT_EQ(*status, ExitStatus::exited(lost_terminal_exit));
     EXPECT_EQ(given_back_faults(session), "");
-    report_figures(fault + " " + moment_name(end.moment) + ": exit " + describe(*status) + " " +
-                   fixed(answer_ms) + " ms after the key, " + cost_text(session, vmhwm));
+    const double cpu_after_ms = cost_of(session).cpu_ms - cpu_before_ms;
+    EXPECT_TRUE(no_spinning(cpu_after_ms, answer_ms));
+    report_figures(fault + " " + moment_name(end.moment) + ": " + describe(*status) + " " +
+                   fixed(answer_ms) + " ms after the key (CPU " + fixed(cpu_after_ms, 2) +
+                   " ms of it), " + cost_text(session, vmhwm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, InputEnds, ::testing::ValuesIn(input_end_cases()),
@@ -107,6 +111,7 @@ TEST_P(TerminalHangsUp, TheProgramEndsPromptlyWithoutSpinning) {
     ASSERT_TRUE(reach(session, hang_up.moment));
 
     const long vmhwm = peak_rss_kib_of(session.program_pid()).value_or(0);
+    const double cpu_before_ms = cpu_ms_of(session.program_pid()).value_or(0);
     const auto closed = Clock::now();
     session.close_master();
     const auto status = session.wait_exit();
@@ -120,12 +125,12 @@ TEST_P(TerminalHangsUp, TheProgramEndsPromptlyWithoutSpinning) {
         EXPECT_THAT(*status, AnyOf(Eq(ExitStatus::exited(128 + SIGHUP)),
                                    Eq(ExitStatus::exited(lost_terminal_exit))));
     }
-    // A loop that spins on the dead terminal would cost about its whole wall
-    // time; a run that sleeps between ticks costs a small part of it.
-    EXPECT_LT(cost_of(session).cpu_ms, run_ms / 2) << "CPU time against " << run_ms << " ms";
+    const double cpu_after_ms = cost_of(session).cpu_ms - cpu_before_ms;
+    EXPECT_TRUE(no_spinning(cpu_after_ms, answer_ms));
     report_figures(std::string(hang_up.name) + " " + moment_name(hang_up.moment) + ": " +
-                   describe(*status) + " " + fixed(answer_ms) + " ms after the hang-up, run " +
-                   fixed(run_ms) + " ms, " + cost_text(session, vmhwm));
+                   describe(*status) + " " + fixed(answer_ms) + " ms after the hang-up (CPU " +
+                   fixed(cpu_after_ms, 2) + " ms of it), run " + fixed(run_ms) + " ms, " +
+                   cost_text(session, vmhwm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, TerminalHangsUp, ::testing::ValuesIn(hang_up_cases()),
