@@ -38,8 +38,9 @@ std::string random_bytes(std::uint32_t seed, bool signal_keys, const termios& se
     return bytes;
 }
 
-// Once the flood is over: answers whichever prompt shows, until the end.
-::testing::AssertionResult answer_to_the_end(PtySession& session) {
+// Once the flood is over: answers whichever prompt shows, until the end,
+// adding the name of each to `answered`.
+::testing::AssertionResult answer_to_the_end(PtySession& session, std::string& answered) {
     std::vector<ShowScreen> prompts;
     for (const char* name : prompt_names) {
         prompts.push_back(load_golden_screen(name));
@@ -65,6 +66,7 @@ std::string random_bytes(std::uint32_t seed, bool signal_keys, const termios& se
                    << "no prompt from " << prompt_names[next] << " on shows its screen";
         }
         next = shown + 1;
+        answered += std::string(answered.empty() ? "" : ", ") + prompt_names[shown];
         session.send("k");
         if (next == prompts.size()) {
             break;
@@ -97,13 +99,15 @@ TEST(InputFlood, MemoryStaysBoundedAndTheShowGoesOnToItsEnd) {
     const double flood_ms = milliseconds_since(start);
     const bool ended_by_flood = session.exit_status().has_value();
 
-    EXPECT_TRUE(answer_to_the_end(session));
+    std::string answered;
+    EXPECT_TRUE(answer_to_the_end(session, answered));
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
     EXPECT_EQ(given_back_faults(session), "");
     EXPECT_LT(rss_peak - rss_before, growth_limit_kib)
         << "resident memory grew from " << rss_before << " KiB to " << rss_peak << " KiB";
     report_figures(std::to_string(typed) + " random bytes typed in " + fixed(flood_ms) + " ms" +
-                   (ended_by_flood ? " (the show ended meanwhile)" : "") + "; VmHWM " +
+                   (ended_by_flood ? " (the show ended meanwhile)" : "") +
+                   "; prompts after it: " + (answered.empty() ? "none" : answered) + "; VmHWM " +
                    std::to_string(rss_before) + " KiB before it; " + cost_text(session, rss_peak));
 }
 

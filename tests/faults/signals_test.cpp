@@ -103,6 +103,26 @@ TEST_P(StopAndContinue, StoppedGivesTheTerminalBackAndContinuedRedrawsAndGoesOn)
 INSTANTIATE_TEST_SUITE_P(Faults, StopAndContinue, ::testing::ValuesIn(moments_for({SIGTSTP})),
                          [](const auto& info) { return name_of(info.param); });
 
+// The terminal is resized while the program is stopped, so no SIGWINCH can
+// reach it in time: continued, it draws the screen for the size there is now.
+TEST(StopAndContinue, AResizeWhileStoppedIsDrawnOnContinuing) {
+    SessionOptions options;
+    options.job_control = true;
+    PtySession session(options);
+    session.screen().use_vga_palette();
+    ASSERT_TRUE(reach(session, {Scene::Report, milliseconds(0)}));
+    ASSERT_TRUE(wait_for_golden(session, prompt_screen_of(Scene::Report)));
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_stopped());
+
+    session.resize(30, 100);
+    session.signal(SIGCONT);
+
+    EXPECT_TRUE(finish_show(session, Scene::Report));
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+    EXPECT_EQ(given_back_faults(session), "");
+}
+
 // A job is ended while stopped as a shell does it: SIGTERM, then SIGCONT so
 // that it can act on it. The program ends with exit code 143 without taking
 // the terminal again: nothing of the show reappears.
