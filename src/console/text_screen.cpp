@@ -1,6 +1,7 @@
 #include "console/text_screen.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace cpushow {
 
@@ -10,7 +11,9 @@ constexpr bool on_screen(int row, int column) {
     return row >= 1 && row <= screen_rows && column >= 1 && column <= screen_columns;
 }
 
-constexpr std::uint8_t code_of(char byte) { return static_cast<std::uint8_t>(byte); }
+constexpr std::uint8_t code_of(char byte) {
+    return static_cast<std::uint8_t>(byte);
+}
 
 enum : std::uint8_t {
     bell = 7,
@@ -104,26 +107,44 @@ int TextScreen::cursor_row() const {
     return cursor_.row < scroll_rows ? cursor_.row + 1 : scroll_rows;
 }
 
-int TextScreen::cursor_column() const { return cursor_.wrap_pending ? 1 : cursor_.column; }
+int TextScreen::cursor_column() const {
+    return cursor_.wrap_pending ? 1 : cursor_.column;
+}
+
+namespace {
+
+// A scroll window in 0-based rows and columns, clipped to the screen, with a
+// line count of 0 or at least its height made into its height.
+struct ScrollWindow {
+    int top, left, bottom, right, lines;
+};
+
+std::optional<ScrollWindow> clipped_window(int top, int left, int bottom, int right, int lines) {
+    ScrollWindow window{std::max(top, 0), std::max(left, 0), std::min(bottom, screen_rows - 1),
+                        std::min(right, screen_columns - 1), lines};
+    if (window.top > window.bottom || window.left > window.right) {
+        return std::nullopt;
+    }
+    const int height = window.bottom - window.top + 1;
+    if (window.lines <= 0 || window.lines >= height) {
+        window.lines = height;
+    }
+    return window;
+}
+
+}  // namespace
 
 void TextScreen::scroll_window_up(int top, int left, int bottom, int right, int lines,
                                   Attribute fill) {
-    top = std::max(top, 0);
-    left = std::max(left, 0);
-    bottom = std::min(bottom, screen_rows - 1);
-    right = std::min(right, screen_columns - 1);
-    if (top > bottom || left > right) {
+    const auto window = clipped_window(top, left, bottom, right, lines);
+    if (!window) {
         return;
     }
-    const int height = bottom - top + 1;
-    if (lines <= 0 || lines >= height) {
-        lines = height;
-    }
-    for (int row = top; row <= bottom; ++row) {
-        const int from = row + lines;
-        for (int column = left; column <= right; ++column) {
+    for (int row = window->top; row <= window->bottom; ++row) {
+        const int from = row + window->lines;
+        for (int column = window->left; column <= window->right; ++column) {
             cell(row + 1, column + 1) =
-                from <= bottom ? at(from + 1, column + 1) : Cell{32, fill};
+                from <= window->bottom ? at(from + 1, column + 1) : Cell{32, fill};
         }
     }
     bump();
@@ -131,21 +152,15 @@ void TextScreen::scroll_window_up(int top, int left, int bottom, int right, int 
 
 void TextScreen::scroll_window_down(int top, int left, int bottom, int right, int lines,
                                     Attribute fill) {
-    top = std::max(top, 0);
-    left = std::max(left, 0);
-    bottom = std::min(bottom, screen_rows - 1);
-    right = std::min(right, screen_columns - 1);
-    if (top > bottom || left > right) {
+    const auto window = clipped_window(top, left, bottom, right, lines);
+    if (!window) {
         return;
     }
-    const int height = bottom - top + 1;
-    if (lines <= 0 || lines >= height) {
-        lines = height;
-    }
-    for (int row = bottom; row >= top; --row) {
-        const int from = row - lines;
-        for (int column = left; column <= right; ++column) {
-            cell(row + 1, column + 1) = from >= top ? at(from + 1, column + 1) : Cell{32, fill};
+    for (int row = window->bottom; row >= window->top; --row) {
+        const int from = row - window->lines;
+        for (int column = window->left; column <= window->right; ++column) {
+            cell(row + 1, column + 1) =
+                from >= window->top ? at(from + 1, column + 1) : Cell{32, fill};
         }
     }
     bump();
