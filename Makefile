@@ -3,6 +3,8 @@ BUILD    ?= build
 SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 5
+# The end-to-end tests mostly wait on a real clock, so run a few at once even on two cores.
+CTEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -lt 4 ] && n=4; echo $$n)
 
 .PHONY: all build run test test-plain test-sanitize fuzz bench deps tidy format clean
 
@@ -28,11 +30,11 @@ run: build
 test: test-plain test-sanitize fuzz tidy
 
 test-plain: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
 
 test-sanitize: deps $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
-	ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE) --output-on-failure -j $(CTEST_JOBS)
 
 fuzz: deps
 	scripts/fuzz.sh $(FUZZ_SECONDS)
