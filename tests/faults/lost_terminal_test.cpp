@@ -27,7 +27,8 @@ struct InputEnd {
 std::vector<InputEnd> input_end_cases() {
     std::vector<InputEnd> cases;
     for (const Scene scene : every_scene) {
-        cases.push_back({"EndOfInput", "read-eof", random_moment(scene, 500 + int(scene))});
+        cases.push_back({"EndOfInput", "read-eof",
+                         random_moment(scene, 500 + static_cast<std::uint32_t>(scene))});
     }
     cases.push_back({"ReadFailsWithEio", "read-eio", random_moment(Scene::Wipe, 520)});
     cases.push_back({"ReadFailsWithEio", "read-eio", random_moment(Scene::Report, 521)});
@@ -84,7 +85,8 @@ struct HangUp {
 std::vector<HangUp> hang_up_cases() {
     std::vector<HangUp> cases;
     for (const Scene scene : every_scene) {
-        cases.push_back({"HangUp", false, random_moment(scene, 600 + int(scene))});
+        cases.push_back(
+            {"HangUp", false, random_moment(scene, 600 + static_cast<std::uint32_t>(scene))});
     }
     cases.push_back({"HangUpWithSighupHeld", true, random_moment(Scene::Wipe, 620)});
     cases.push_back({"HangUpWithSighupHeld", true, random_moment(Scene::Contact, 621)});
