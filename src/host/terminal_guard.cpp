@@ -110,7 +110,8 @@ void TerminalGuard::release() {
     }
     taken_ = false;
     write_all(out_fd_, terminal_modes::leave);
-    tcsetattr(in_fd_, TCSADRAIN, &saved_);
+    // TCSAFLUSH: keys typed after the last prompt are the show's, not the shell's.
+    tcsetattr(in_fd_, TCSAFLUSH, &saved_);
     disarm_crash_restore();
 }
 
