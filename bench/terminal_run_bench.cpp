@@ -35,9 +35,7 @@ constexpr double cpu_goal_percent = 0.2;
 constexpr double answer_goal_ms = 2.0;
 constexpr double wipe_goal_ms = 2.0;
 
-double in_ms(std::chrono::nanoseconds time) {
-    return duration<double, std::milli>(time).count();
-}
+double in_ms(std::chrono::nanoseconds time) { return duration<double, std::milli>(time).count(); }
 
 struct Settings {
     int prompt_runs = 3;  // keys at the prompts: every figure
@@ -74,9 +72,7 @@ bool parse(int argc, char** argv, Settings& settings) {
     return true;
 }
 
-const char* verdict(bool met) {
-    return met ? "met" : "MISSED";
-}
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 // The wipe's frames in a real run: those between the title banner's (the
 // first) and the title prompt's, one for each visible step of the simulated

@@ -24,9 +24,9 @@ namespace {
 using cpushow::Attribute;
 using cpushow::Cell;
 using cpushow::Cursor;
-using cpushow::TextScreen;
 using cpushow::screen_columns;
 using cpushow::screen_rows;
+using cpushow::TextScreen;
 
 constexpr int last_row = screen_rows;
 
@@ -63,8 +63,7 @@ using Row = std::array<Cell, screen_columns>;
 
 Row row_of(const TextScreen& screen, int row) {
     Row cells;
-    std::copy_n(screen.cells().begin() + (row - 1) * screen_columns, screen_columns,
-                cells.begin());
+    std::copy_n(screen.cells().begin() + (row - 1) * screen_columns, screen_columns, cells.begin());
     return cells;
 }
 
@@ -220,8 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             screen.set_colours(foreground, background);
             const bool inside =
                 foreground >= 0 && foreground <= 31 && background >= 0 && background <= 15;
-            require(screen.colours() == (inside ? cpushow::ColourPair{foreground, background}
-                                                : before.colours()),
+            require(screen.colours() ==
+                        (inside ? cpushow::ColourPair{foreground, background} : before.colours()),
                     "set_colours took an invalid pair or refused a valid one");
             break;
         }
@@ -291,8 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_colours(screen);
         check_last_row(last_before, row_of(screen, last_row), licence);
         // A taken-over screen is a new one with a revision of its own.
-        const bool changed =
-            screen.cells() != before.cells() || screen.border() != before.border();
+        const bool changed = screen.cells() != before.cells() || screen.border() != before.border();
         if (changed && operation != Operation::TakeOver) {
             require(screen.revision() != before.revision(), "a change left the revision alone");
         }

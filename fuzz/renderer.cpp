@@ -30,11 +30,11 @@ using cpushow::ColourDepth;
 using cpushow::GlyphSet;
 using cpushow::Renderer;
 using cpushow::Rgb;
+using cpushow::screen_columns;
+using cpushow::screen_rows;
 using cpushow::TerminalProfile;
 using cpushow::TerminalSize;
 using cpushow::TextScreen;
-using cpushow::screen_columns;
-using cpushow::screen_rows;
 using cpushow::testing::VtermScreen;
 
 constexpr std::array<TerminalSize, 4> sizes = {{{25, 80}, {30, 100}, {24, 80}, {20, 60}}};
@@ -98,8 +98,8 @@ NO_COVERAGE void check_bytes(const std::string& frame) {
 
 // What the terminal should show: the screen placed as the host places it, or
 // the small-terminal notice.
-NO_COVERAGE void check_terminal(const VtermScreen& terminal, const TextScreen::Cells& cells, int border,
-                    const TerminalProfile& profile) {
+NO_COVERAGE void check_terminal(const VtermScreen& terminal, const TextScreen::Cells& cells,
+                                int border, const TerminalProfile& profile) {
     const int rows = profile.size.rows;
     const int columns = profile.size.columns;
     require(terminal.rows() == rows && terminal.columns() == columns, "libvterm has another size");
@@ -153,10 +153,10 @@ NO_COVERAGE void check_terminal(const VtermScreen& terminal, const TextScreen::C
             const ShownColour& background = colours[(cell.attribute >> 4) & 0x07];
             require(seen.glyph == shown_glyph(cell.code, profile.glyphs), "another glyph", row,
                     column);
-            require(shows(foreground, seen.foreground_index, seen.foreground),
-                    "another foreground", row, column);
-            require(shows(background, seen.background_index, seen.background),
-                    "another background", row, column);
+            require(shows(foreground, seen.foreground_index, seen.foreground), "another foreground",
+                    row, column);
+            require(shows(background, seen.background_index, seen.background), "another background",
+                    row, column);
             require(seen.blink == ((cell.attribute & 0x80) != 0), "another blink", row, column);
         }
     }

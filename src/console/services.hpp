@@ -29,8 +29,7 @@ inline constexpr std::uint16_t loadable_flags = 0x0FD5;
 // Any other number or function does nothing. Every register the service does
 // not return comes back as the service saw it; for the flags that is the
 // masked word, since no service here changes the flags.
-void call_service(Console& console, int& number, const RegisterBlock& input,
-                  RegisterBlock& output);
+void call_service(Console& console, int& number, const RegisterBlock& input, RegisterBlock& output);
 
 // ax = 1001h, bx = colour x 256, then INT 10h on the block.
 void set_border_colour(Console& console, RegisterBlock& block, int colour);

@@ -19,18 +19,12 @@ std::size_t clamped_count(int count) {
     return count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), max_text_length);
 }
 
-bool is_code(int code) {
-    return code >= 0 && code <= 255;
-}
+bool is_code(int code) { return code >= 0 && code <= 255; }
 
-Text cut(std::string_view text) {
-    return Text(text.substr(0, max_text_length));
-}
+Text cut(std::string_view text) { return Text(text.substr(0, max_text_length)); }
 
 // The sign column of a number text: a blank for zero or more, a minus sign otherwise.
-char sign_of(bool negative) {
-    return negative ? '-' : blank;
-}
+char sign_of(bool negative) { return negative ? '-' : blank; }
 
 // A decimal number D x 10^exponent, D written as its digits without trailing zeros
 // (except for zero itself, which is the single digit 0).
@@ -128,17 +122,13 @@ std::string exponent_form(const DecimalDigits& number) {
 
 }  // namespace
 
-std::size_t text_length(std::string_view text) {
-    return text.size();
-}
+std::size_t text_length(std::string_view text) { return text.size(); }
 
 Text first_characters(std::string_view text, int count) {
     return Text(text.substr(0, clamped_count(count)));
 }
 
-Text spaces(int count) {
-    return Text(clamped_count(count), blank);
-}
+Text spaces(int count) { return Text(clamped_count(count), blank); }
 
 Text copies_of_code(int count, int code) {
     if (!is_code(code)) {
@@ -154,9 +144,7 @@ Text copies_of_first(int count, std::string_view text) {
     return Text(clamped_count(count), text.front());
 }
 
-Text one_character(int code) {
-    return copies_of_code(1, code);
-}
+Text one_character(int code) { return copies_of_code(1, code); }
 
 Text strip_leading_blanks(std::string_view text) {
     const auto first = text.find_first_not_of(blank);

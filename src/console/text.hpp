@@ -16,9 +16,9 @@ inline constexpr std::size_t max_text_length = 32767;
 std::size_t text_length(std::string_view text);
 Text first_characters(std::string_view text, int count);
 Text spaces(int count);
-Text copies_of_code(int count, int code);             // code outside 0-255: empty text
+Text copies_of_code(int count, int code);                // code outside 0-255: empty text
 Text copies_of_first(int count, std::string_view text);  // empty text: empty result
-Text one_character(int code);                          // code outside 0-255: empty text
+Text one_character(int code);                            // code outside 0-255: empty text
 Text strip_leading_blanks(std::string_view text);
 Text integer_to_text(std::int16_t value);
 // Seven significant digits, halves rounded up; infinities give " Inf" and "-Inf", NaN " NaN".

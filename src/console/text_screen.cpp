@@ -11,9 +11,7 @@ constexpr bool on_screen(int row, int column) {
     return row >= 1 && row <= screen_rows && column >= 1 && column <= screen_columns;
 }
 
-constexpr std::uint8_t code_of(char byte) {
-    return static_cast<std::uint8_t>(byte);
-}
+constexpr std::uint8_t code_of(char byte) { return static_cast<std::uint8_t>(byte); }
 
 enum : std::uint8_t {
     bell = 7,
@@ -107,9 +105,7 @@ int TextScreen::cursor_row() const {
     return cursor_.row < scroll_rows ? cursor_.row + 1 : scroll_rows;
 }
 
-int TextScreen::cursor_column() const {
-    return cursor_.wrap_pending ? 1 : cursor_.column;
-}
+int TextScreen::cursor_column() const { return cursor_.wrap_pending ? 1 : cursor_.column; }
 
 namespace {
 

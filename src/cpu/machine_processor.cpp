@@ -15,86 +15,94 @@ namespace cpushow {
 
 std::uint16_t MachineProcessor::read_flags() {
     std::uint16_t flags;
-    asm volatile("lea -128(%%rsp), %%rsp\n\t"
-                 "pushfw\n\t"
-                 "popw %0\n\t"
-                 "lea 128(%%rsp), %%rsp"
-                 : "=r"(flags)
-                 :
-                 : "memory");
+    asm volatile(
+        "lea -128(%%rsp), %%rsp\n\t"
+        "pushfw\n\t"
+        "popw %0\n\t"
+        "lea 128(%%rsp), %%rsp"
+        : "=r"(flags)
+        :
+        : "memory");
     return flags;
 }
 
 void MachineProcessor::write_flags(std::uint16_t flags) {
-    asm volatile("lea -128(%%rsp), %%rsp\n\t"
-                 "pushw %0\n\t"
-                 "popfw\n\t"
-                 "lea 128(%%rsp), %%rsp"
-                 :
-                 : "r"(flags)
-                 : "cc", "memory");
+    asm volatile(
+        "lea -128(%%rsp), %%rsp\n\t"
+        "pushw %0\n\t"
+        "popfw\n\t"
+        "lea 128(%%rsp), %%rsp"
+        :
+        : "r"(flags)
+        : "cc", "memory");
 }
 
 std::uint32_t MachineProcessor::read_eflags() {
     std::uint64_t rflags;
-    asm volatile("lea -128(%%rsp), %%rsp\n\t"
-                 "pushfq\n\t"
-                 "popq %0\n\t"
-                 "lea 128(%%rsp), %%rsp"
-                 : "=r"(rflags)
-                 :
-                 : "memory");
+    asm volatile(
+        "lea -128(%%rsp), %%rsp\n\t"
+        "pushfq\n\t"
+        "popq %0\n\t"
+        "lea 128(%%rsp), %%rsp"
+        : "=r"(rflags)
+        :
+        : "memory");
     return static_cast<std::uint32_t>(rflags);
 }
 
 void MachineProcessor::write_eflags(std::uint32_t eflags) {
     // The upper half of RFLAGS is reserved and reads as zero.
     const std::uint64_t rflags = eflags;
-    asm volatile("lea -128(%%rsp), %%rsp\n\t"
-                 "pushq %0\n\t"
-                 "popfq\n\t"
-                 "lea 128(%%rsp), %%rsp"
-                 :
-                 : "r"(rflags)
-                 : "cc", "memory");
+    asm volatile(
+        "lea -128(%%rsp), %%rsp\n\t"
+        "pushq %0\n\t"
+        "popfq\n\t"
+        "lea 128(%%rsp), %%rsp"
+        :
+        : "r"(rflags)
+        : "cc", "memory");
 }
 
 #elif defined(__i386__)
 
 std::uint16_t MachineProcessor::read_flags() {
     std::uint16_t flags;
-    asm volatile("pushfw\n\t"
-                 "popw %0"
-                 : "=r"(flags)
-                 :
-                 : "memory");
+    asm volatile(
+        "pushfw\n\t"
+        "popw %0"
+        : "=r"(flags)
+        :
+        : "memory");
     return flags;
 }
 
 void MachineProcessor::write_flags(std::uint16_t flags) {
-    asm volatile("pushw %0\n\t"
-                 "popfw"
-                 :
-                 : "r"(flags)
-                 : "cc", "memory");
+    asm volatile(
+        "pushw %0\n\t"
+        "popfw"
+        :
+        : "r"(flags)
+        : "cc", "memory");
 }
 
 std::uint32_t MachineProcessor::read_eflags() {
     std::uint32_t eflags;
-    asm volatile("pushfl\n\t"
-                 "popl %0"
-                 : "=r"(eflags)
-                 :
-                 : "memory");
+    asm volatile(
+        "pushfl\n\t"
+        "popl %0"
+        : "=r"(eflags)
+        :
+        : "memory");
     return eflags;
 }
 
 void MachineProcessor::write_eflags(std::uint32_t eflags) {
-    asm volatile("pushl %0\n\t"
-                 "popfl"
-                 :
-                 : "r"(eflags)
-                 : "cc", "memory");
+    asm volatile(
+        "pushl %0\n\t"
+        "popfl"
+        :
+        : "r"(eflags)
+        : "cc", "memory");
 }
 
 #else

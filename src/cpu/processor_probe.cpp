@@ -6,9 +6,9 @@ namespace cpushow {
 
 namespace {
 
-constexpr std::uint16_t high_flags = 0xF000;        // bits 12-15: IOPL, NT and bit 15
+constexpr std::uint16_t high_flags = 0xF000;  // bits 12-15: IOPL, NT and bit 15
 constexpr std::uint16_t low_flags = 0x0FFF;
-constexpr std::uint16_t high_flags_trial = 0x5000;  // bits 15-12 written as 0101
+constexpr std::uint16_t high_flags_trial = 0x5000;       // bits 15-12 written as 0101
 constexpr std::uint32_t alignment_check_flag = 0x40000;  // AC, bit 18: 80486 and later
 constexpr std::uint32_t identification_flag = 0x200000;  // ID, bit 21: CPUID present
 constexpr std::uint32_t family_field = 0xF00;            // CPUID leaf 1 EAX bits 8-11
@@ -18,8 +18,8 @@ constexpr std::uint32_t family_field = 0xF00;            // CPUID leaf 1 EAX bit
 std::uint16_t high_flags_read_back(ProcessorPort& processor) {
     processor.disable_interrupts();
     const std::uint16_t saved = processor.read_flags();
-    const auto trial = static_cast<std::uint16_t>((processor.read_flags() & low_flags) |
-                                                  high_flags_trial);
+    const auto trial =
+        static_cast<std::uint16_t>((processor.read_flags() & low_flags) | high_flags_trial);
     processor.write_flags(trial);
     const std::uint16_t read_back = processor.read_flags();
     // The saved value has interrupts disabled; they are enabled explicitly after it.

@@ -13,6 +13,8 @@ namespace cpushow {
 namespace cp437 {
 
 // The Unicode glyph of each code. 0, 32 and 255 (a no-break space) are a plain space.
+// Sixteen codes a line, as the code page is drawn.
+// clang-format off
 inline constexpr std::array<char32_t, 256> unicode = {
     // 0x00
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -70,6 +72,7 @@ inline constexpr std::array<std::string_view, 16> ascii_rows = {
     "aBGpSsutFOOd8fen",   // 0xE0 αßΓπΣσµτΦΘΩδ∞φε∩
     "=+><()/~o..vn2# ",   // 0xF0 ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ and the no-break space
 };
+// clang-format on
 
 inline constexpr std::array<char, 256> ascii = [] {
     std::array<char, 256> table{};
@@ -81,14 +84,16 @@ inline constexpr std::array<char, 256> ascii = [] {
     return table;
 }();
 
-static_assert([] {
-    for (auto row : ascii_rows) {
-        if (row.size() != 16) {
-            return false;
+static_assert(
+    [] {
+        for (auto row : ascii_rows) {
+            if (row.size() != 16) {
+                return false;
+            }
         }
-    }
-    return true;
-}(), "sixteen stand-ins a row");
+        return true;
+    }(),
+    "sixteen stand-ins a row");
 
 // UTF-8 encoding of one glyph, at most three bytes for this table.
 struct Utf8Glyph {

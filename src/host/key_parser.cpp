@@ -115,15 +115,9 @@ constexpr std::uint8_t scan_named(const std::array<NamedKey, size>& keys, int na
     return scan_none;
 }
 
-constexpr bool is_parameter(std::uint8_t byte) {
-    return byte >= 0x30 && byte <= 0x3F;
-}
-constexpr bool is_intermediate(std::uint8_t byte) {
-    return byte >= 0x20 && byte <= 0x2F;
-}
-constexpr bool is_final(std::uint8_t byte) {
-    return byte >= 0x40 && byte <= 0x7E;
-}
+constexpr bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+constexpr bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+constexpr bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 }  // namespace
 

@@ -21,10 +21,11 @@ TickTime tick_time(std::chrono::nanoseconds since_midnight) {
     }
     // The first nanosecond at which the cycle count reaches the next tick.
     const std::int64_t next_cycles = (ticks + 1) * cycles_per_tick;
-    const std::int64_t next_ns = next_cycles / timer_hz * ns_per_second +
-                                 ((next_cycles % timer_hz) * ns_per_second + timer_hz - 1) /
-                                     timer_hz;
-    return {static_cast<std::uint32_t>(ticks), nanoseconds(std::max<std::int64_t>(next_ns - ns, 1))};
+    const std::int64_t next_ns =
+        next_cycles / timer_hz * ns_per_second +
+        ((next_cycles % timer_hz) * ns_per_second + timer_hz - 1) / timer_hz;
+    return {static_cast<std::uint32_t>(ticks),
+            nanoseconds(std::max<std::int64_t>(next_ns - ns, 1))};
 }
 
 TickTime local_tick_time() {
@@ -32,8 +33,8 @@ TickTime local_tick_time() {
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    const std::int64_t seconds = std::int64_t{local.tm_hour} * 3600 + local.tm_min * 60 +
-                                 std::min(local.tm_sec, 59);
+    const std::int64_t seconds =
+        std::int64_t{local.tm_hour} * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59);
     return tick_time(std::chrono::nanoseconds(seconds * 1'000'000'000 + now.tv_nsec));
 }
 

@@ -7,8 +7,8 @@ namespace cpushow {
 
 // The local time of day as the PC's timer sees it.
 struct TickTime {
-    std::uint32_t ticks;                // whole timer ticks since local midnight
-    std::chrono::nanoseconds to_next;   // until the next tick boundary
+    std::uint32_t ticks;               // whole timer ticks since local midnight
+    std::chrono::nanoseconds to_next;  // until the next tick boundary
 };
 
 // From nanoseconds since local midnight (0 to a day; a longer day, at a clock

@@ -70,9 +70,7 @@ int nearest_xterm256(Rgb colour);
 constexpr int ansi_of_vga(int vga) {
     return (vga & 8) | ((vga & 1) << 2) | (vga & 2) | ((vga & 4) >> 2);
 }
-constexpr int vga_of_ansi(int ansi) {
-    return ansi_of_vga(ansi);
-}
+constexpr int vga_of_ansi(int ansi) { return ansi_of_vga(ansi); }
 
 // The nearest of the sixteen ANSI colours, taking each to look like its VGA
 // counterpart. On a tie the lower VGA colour number wins.

@@ -25,7 +25,9 @@ public:
     // A key that arrives at the given virtual time (cycles since the start).
     void type_at_cycle(std::int64_t cycle, KeyPress key);
     // A key that arrives the given number of ticks after the start.
-    void type_at_tick(std::int64_t tick, KeyPress key) { type_at_cycle(tick * cycles_per_tick, key); }
+    void type_at_tick(std::int64_t tick, KeyPress key) {
+        type_at_cycle(tick * cycles_per_tick, key);
+    }
     void set_os_version(OsVersion version) { os_version_ = version; }
     // With no key left to come, a wait after this many idle ticks throws
     // ShowStopped instead of waiting forever.

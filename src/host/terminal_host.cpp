@@ -29,7 +29,7 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
     : options_(options),
       guard_(options.in_fd, options.out_fd),
       parser_(options.glyphs == GlyphSet::Utf8 ? KeyParser::Encoding::Utf8
-                                                : KeyParser::Encoding::SingleByte) {
+                                               : KeyParser::Encoding::SingleByte) {
     profile_ = {query_size(), options.depth, options.glyphs};
     guard_.take();
 }
@@ -58,8 +58,7 @@ void TerminalHost::wait_for_tick_or_key() {
     // moved on when it is read again, whatever the timer rounds to.
     auto timeout = local_tick_time().to_next + std::chrono::microseconds(200);
     if (const auto deadline = parser_.deadline()) {
-        timeout = std::min<std::chrono::nanoseconds>(timeout,
-                                                     *deadline - KeyParser::Clock::now());
+        timeout = std::min<std::chrono::nanoseconds>(timeout, *deadline - KeyParser::Clock::now());
     }
     pollfd watched[2] = {{options_.in_fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
     const timespec wait = timespec_of(timeout);

@@ -11,10 +11,10 @@ inline constexpr std::string_view enter =
     "\x1b[?7l";    // DECAWM: autowrap off, so the last cell can never scroll
 
 inline constexpr std::string_view leave =
-    "\x1b[?2026l"  // synchronised update off, in case a frame was cut short
-    "\x1b[0m"      // SGR: plain colours
-    "\x1b[?7h"     // DECAWM: autowrap on
-    "\x1b[?25h"    // DECTCEM: show the cursor
+    "\x1b[?2026l"   // synchronised update off, in case a frame was cut short
+    "\x1b[0m"       // SGR: plain colours
+    "\x1b[?7h"      // DECAWM: autowrap on
+    "\x1b[?25h"     // DECTCEM: show the cursor
     "\x1b[?1049l";  // back to the main screen
 
 inline constexpr std::string_view bell = "\a";
@@ -27,7 +27,7 @@ inline constexpr std::string_view cursor_show = "\x1b[?25h";             // DECT
 inline constexpr std::string_view autowrap_off = "\x1b[?7l";             // DECAWM: autowrap off
 inline constexpr std::string_view autowrap_on = "\x1b[?7h";              // DECAWM: autowrap on
 inline constexpr std::string_view sgr_reset = "\x1b[0m";                 // SGR: plain colours
-inline constexpr std::string_view synchronised_begin = "\x1b[?2026h";    // frame begins: hold output
-inline constexpr std::string_view synchronised_end = "\x1b[?2026l";      // show the frame at once
+inline constexpr std::string_view synchronised_begin = "\x1b[?2026h";  // frame begins: hold output
+inline constexpr std::string_view synchronised_end = "\x1b[?2026l";    // show the frame at once
 
 }  // namespace cpushow::terminal_modes

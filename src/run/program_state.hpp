@@ -22,10 +22,10 @@ struct ProgramState {
 
     Console& console;
     ProcessorPort& processor;
-    FrameGlyphs frame_glyphs;      // filled by the first box
-    ScreenColours saved_colours;   // cell (1, 1) as the show found it
-    int base_row = 2;              // the report and contact rows count from it
-    RegisterBlock registers;       // the one block every machine service call uses
+    FrameGlyphs frame_glyphs;     // filled by the first box
+    ScreenColours saved_colours;  // cell (1, 1) as the show found it
+    int base_row = 2;             // the report and contact rows count from it
+    RegisterBlock registers;      // the one block every machine service call uses
 };
 
 }  // namespace cpushow

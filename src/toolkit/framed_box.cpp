@@ -21,8 +21,8 @@ void fill_glyph_table(FrameGlyphs& glyphs) {
 
 // Reprints the cell under the cursor in 7 on 0, moving the cursor one on.
 void shadow_cell(Console& console) {
-    const int code = console_cell_char(console, console_cursor_row(console),
-                                       console_cursor_col(console));
+    const int code =
+        console_cell_char(console, console_cursor_row(console), console_cursor_col(console));
     console_print(console, printable_copy(one_character(code)));
 }
 
@@ -34,8 +34,8 @@ void right_shadow(Console& console) {
 
 }  // namespace
 
-void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col,
-                     std::string_view text, int style, int shadow, int extra_lines) {
+void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col, std::string_view text,
+                     int style, int shadow, int extra_lines) {
     const Text cut = first_characters(text, max_box_text);
     const int length = static_cast<int>(text_length(cut));
     const int width = length + 4;
@@ -47,18 +47,17 @@ void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col,
     const int start = col != 0 ? col : 41 - (length + 6) / 2;
 
     console_set_cursor(console, row, start);
-    console_print(console, concatenate(concatenate(glyph(top_left),
-                                                   copies_of_first(width, glyph(top))),
-                                       glyph(top_right)));
+    console_print(console,
+                  concatenate(concatenate(glyph(top_left), copies_of_first(width, glyph(top))),
+                              glyph(top_right)));
     const ColourPair box_colours = decode_attribute(console_cell_attribute(
         console, console_cursor_row(console), console_cursor_col(console) - 1));
     const auto restore_colours = [&] {
         console_set_colours(console, box_colours.foreground, box_colours.background);
     };
 
-    const Text interior = concatenate(
-        concatenate(concatenate(glyph(left_side), spaces(2)), cut),
-        concatenate(spaces(2), glyph(right_side)));
+    const Text interior = concatenate(concatenate(concatenate(glyph(left_side), spaces(2)), cut),
+                                      concatenate(spaces(2), glyph(right_side)));
     for (int i = 1; i <= extra_lines + 1; ++i) {
         console_set_cursor(console, row + i, start);
         console_print(console, interior);
@@ -70,9 +69,9 @@ void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col,
 
     const int bottom_offset = extra_lines <= -1 ? 1 : extra_lines + 2;
     console_set_cursor(console, row + bottom_offset, start);
-    console_print(console, concatenate(concatenate(glyph(bottom_left),
-                                                   copies_of_first(width, glyph(bottom))),
-                                       glyph(bottom_right)));
+    console_print(
+        console, concatenate(concatenate(glyph(bottom_left), copies_of_first(width, glyph(bottom))),
+                             glyph(bottom_right)));
     if (shadow != 0) {
         right_shadow(console);
         console_set_cursor(console, row + bottom_offset + 1, start + 2);

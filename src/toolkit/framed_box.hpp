@@ -47,7 +47,7 @@ constexpr int frame_set_start(int style) {
 // right of the box 7 on 0, keeping their characters. Draws in the current
 // colours, which are current again afterwards; the cursor stays behind the
 // last cell written.
-void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col,
-                     std::string_view text, int style, int shadow, int extra_lines);
+void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col, std::string_view text,
+                     int style, int shadow, int extra_lines);
 
 }  // namespace cpushow

@@ -20,9 +20,17 @@ TEST(PauseLength, EighteenTicksASecondPlusOneEveryFiveSeconds) {
         std::int32_t seconds;
         std::int64_t ticks;
     };
-    const Case cases[] = {{1, 18},     {2, 36},       {3, 55},      {5, 91},
-                          {10, 182},   {60, 1092},    {131071, 18 * 131071 + 26214},
-                          {0, 0},      {-1, 0},       {131072, 0},  {INT32_MIN, 0},
+    const Case cases[] = {{1, 18},
+                          {2, 36},
+                          {3, 55},
+                          {5, 91},
+                          {10, 182},
+                          {60, 1092},
+                          {131071, 18 * 131071 + 26214},
+                          {0, 0},
+                          {-1, 0},
+                          {131072, 0},
+                          {INT32_MIN, 0},
                           {INT32_MAX, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(pause_ticks(c.seconds), c.ticks) << c.seconds;
@@ -142,10 +150,10 @@ TEST(TimerReading, WholeHundredthsOfTheTicksStart) {
     };
     const Case cases[] = {
         {0, 0.0F},
-        {1, 0.05F},           // 0.0549 s
-        {2, 0.1F},            // 0.1098 s
-        {18, 0.98F},          // 0.9886 s
-        {19, 1.04F},          // 1.0435 s
+        {1, 0.05F},                      // 0.0549 s
+        {2, 0.1F},                       // 0.1098 s
+        {18, 0.98F},                     // 0.9886 s
+        {19, 1.04F},                     // 1.0435 s
         {ticks_per_day - 1, 86399.94F},  // 86399.9440 s: the last reading of the day
         {ticks_per_day, 0.0F},
     };

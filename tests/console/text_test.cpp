@@ -28,8 +28,14 @@ TEST(FirstCharacters, TakesAtMostTheWholeText) {
         const char* expected;
     };
     const Case cases[] = {
-        {0, ""}, {1, "D"}, {3, "DOS"}, {11, "DOS Version"}, {12, "DOS Version"},
-        {INT_MAX, "DOS Version"}, {-1, ""}, {INT_MIN, ""},
+        {0, ""},
+        {1, "D"},
+        {3, "DOS"},
+        {11, "DOS Version"},
+        {12, "DOS Version"},
+        {INT_MAX, "DOS Version"},
+        {-1, ""},
+        {INT_MIN, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
@@ -89,15 +95,11 @@ TEST(StripLeadingBlanks, RemovesOnlyCodeThirtyTwoAtTheStart) {
         std::string expected;
     };
     const Case cases[] = {
-        {" 6.22", "6.22"},
-        {"   a b  ", "a b  "},
-        {"-5", "-5"},
-        {"    ", ""},
-        {"", ""},
-        {"\t a", "\t a"},
-        {"\xff a", "\xff a"},  // the non-breaking blank of code 255 is not code 32
-        {"\0 a"s, "\0 a"s},
-        {"  \0"s, "\0"s},
+        {" 6.22", "6.22"},  {"   a b  ", "a b  "}, {"-5", "-5"},         {"    ", ""},
+        {"", ""},           {"\t a", "\t a"},      {"\xff a", "\xff a"},  // the non-breaking blank
+                                                                          // of code 255 is not code
+                                                                          // 32
+        {"\0 a"s, "\0 a"s}, {"  \0"s, "\0"s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,9 +113,9 @@ TEST(IntegerToText, StartsWithABlankOrAMinusSign) {
         const char* text;
     };
     const Case cases[] = {
-        {486, " 486"},  {0, " 0"},      {-5, "-5"},         {1, " 1"},
-        {-1, "-1"},     {10, " 10"},    {100, " 100"},      {-10000, "-10000"},
-        {586, " 586"},  {32767, " 32767"}, {-32768, "-32768"},
+        {486, " 486"}, {0, " 0"},         {-5, "-5"},         {1, " 1"},
+        {-1, "-1"},    {10, " 10"},       {100, " 100"},      {-10000, "-10000"},
+        {586, " 586"}, {32767, " 32767"}, {-32768, "-32768"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -169,15 +171,15 @@ TEST(CompareTexts, OrdersByUnsignedBytesThenByLength) {
         {"\xdb\x80", "\xdb\x80", 0},
         {"abc", "abd", -1},
         {"b", "abc", 1},
-        {"ab", "abc", -1},        // a prefix is smaller
-        {"", "\0"s, -1},          // even when the rest is a zero byte
+        {"ab", "abc", -1},  // a prefix is smaller
+        {"", "\0"s, -1},    // even when the rest is a zero byte
         {"a"s, "a\0"s, -1},
-        {"\x80", "A", 1},         // 128 after 65
+        {"\x80", "A", 1},  // 128 after 65
         {"\xff", "\x7f", 1},
         {"\xff", "\xfe", 1},
         {"z", "\xb0", -1},
         {"\0"s, "\x01", -1},
-        {"a\0c"s, "a\0b"s, 1},    // zero bytes do not end a text
+        {"a\0c"s, "a\0b"s, 1},  // zero bytes do not end a text
         {"\xe0\xff", "\xe0\x01\x01", 1},
     };
     for (const auto& c : cases) {

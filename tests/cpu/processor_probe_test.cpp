@@ -12,8 +12,6 @@
 namespace cpushow {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using simulation::hex;
 using simulation::interrupt_flag;
 using simulation::model_with_cpuid;
@@ -21,6 +19,8 @@ using simulation::model_without_cpuid;
 using simulation::ProcessorModel;
 using simulation::SimulatedProcessor;
 using simulation::sixteen_bit_model;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 struct ProbeCase {
     ProcessorModel model;
@@ -75,13 +75,13 @@ TEST_P(ProbeOnModel, GivesTheClassRestoresTheFlagsAndEnablesInterrupts) {
     EXPECT_THAT(processor.faults(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, ProbeOnModel,
-    ::testing::Combine(::testing::ValuesIn(probe_cases), ::testing::ValuesIn(entry_states)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).model.name) + "_" +
-               std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Models, ProbeOnModel,
+                         ::testing::Combine(::testing::ValuesIn(probe_cases),
+                                            ::testing::ValuesIn(entry_states)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).model.name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST(ProbeSequence, EachExperimentRunsWithInterruptsOffAndRestoresStraightAfterTheReadBack) {
     // Interrupts on, DF and OF set: bits 0-11 must go into the trial value as read.
@@ -89,17 +89,14 @@ TEST(ProbeSequence, EachExperimentRunsWithInterruptsOffAndRestoresStraightAfterT
 
     probe_processor(processor);
 
-    EXPECT_THAT(processor.log(),
-                ElementsAre("cli", "read16 -> 0x00000CD7", "read16 -> 0x00000CD7",
-                            "write16 0x00005CD7", "read16 -> 0x00005CD7",
-                            "write16 0x00000CD7", "sti",
-                            "cli", "read32 -> 0x00000CD7", "read32 -> 0x00000CD7",
-                            "write32 0x00040CD7", "read32 -> 0x00040CD7",
-                            "write32 0x00000CD7", "sti",
-                            "cli", "read32 -> 0x00000CD7", "read32 -> 0x00000CD7",
-                            "write32 0x00200CD7", "read32 -> 0x00200CD7",
-                            "write32 0x00000CD7", "sti",
-                            "cpuid -> 0x00000543"));
+    EXPECT_THAT(
+        processor.log(),
+        ElementsAre("cli", "read16 -> 0x00000CD7", "read16 -> 0x00000CD7", "write16 0x00005CD7",
+                    "read16 -> 0x00005CD7", "write16 0x00000CD7", "sti", "cli",
+                    "read32 -> 0x00000CD7", "read32 -> 0x00000CD7", "write32 0x00040CD7",
+                    "read32 -> 0x00040CD7", "write32 0x00000CD7", "sti", "cli",
+                    "read32 -> 0x00000CD7", "read32 -> 0x00000CD7", "write32 0x00200CD7",
+                    "read32 -> 0x00200CD7", "write32 0x00000CD7", "sti", "cpuid -> 0x00000543"));
 }
 
 }  // namespace

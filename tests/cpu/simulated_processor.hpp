@@ -11,7 +11,7 @@
 
 namespace cpushow::simulation {
 
-inline constexpr std::uint32_t interrupt_flag = 0x200;    // IF, bit 9
+inline constexpr std::uint32_t interrupt_flag = 0x200;     // IF, bit 9
 inline constexpr std::uint32_t alignment_check = 0x40000;  // AC, bit 18
 inline constexpr std::uint32_t identification = 0x200000;  // ID, bit 21
 
@@ -54,8 +54,7 @@ inline std::string hex(std::uint32_t value) {
 // flags write while interrupts are enabled, CPUID while they are disabled.
 class SimulatedProcessor final : public ProcessorPort {
 public:
-    SimulatedProcessor(ProcessorModel model, std::uint32_t entry_eflags)
-        : model_(model) {
+    SimulatedProcessor(ProcessorModel model, std::uint32_t entry_eflags) : model_(model) {
         eflags_ = settle(entry_eflags);
     }
 

@@ -39,9 +39,7 @@ struct ExitCase {
 };
 
 // Test output names the case only.
-void PrintTo(const ExitCase& value, std::ostream* out) {
-    *out << value.name;
-}
+void PrintTo(const ExitCase& value, std::ostream* out) { *out << value.name; }
 
 const ExitCase exit_cases[] = {
     {"Sigterm", SIGTERM, "", When::ShowStarted, 128 + SIGTERM},

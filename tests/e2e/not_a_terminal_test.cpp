@@ -66,9 +66,7 @@ struct StreamCase {
 };
 
 // Test output names the case only.
-void PrintTo(const StreamCase& value, std::ostream* out) {
-    *out << value.name;
-}
+void PrintTo(const StreamCase& value, std::ostream* out) { *out << value.name; }
 
 const StreamCase stream_cases[] = {
     {"StdinNullStdoutPipe", Stream::Null, Stream::Pipe},
@@ -109,9 +107,7 @@ struct ArgumentCase {
 };
 
 // Test output names the case only.
-void PrintTo(const ArgumentCase& value, std::ostream* out) {
-    *out << value.name;
-}
+void PrintTo(const ArgumentCase& value, std::ostream* out) { *out << value.name; }
 
 const ArgumentCase argument_cases[] = {
     {"Help", {"--help"}, 0, "usage: cpushow", ""},

@@ -32,9 +32,7 @@ std::runtime_error failure(const std::string& what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-void set_close_on_exec(int fd) {
-    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-}
+void set_close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
 std::chrono::milliseconds left_until(Clock::time_point deadline) {
     const auto left =
@@ -192,9 +190,7 @@ extern "C" void forward_hangup(int) {
 
 }  // namespace
 
-std::string program_binary() {
-    return CPUSHOW_BINARY;
-}
+std::string program_binary() { return CPUSHOW_BINARY; }
 
 std::vector<std::string> TerminalEnvironment::entries() const {
     std::vector<std::string> entries;
@@ -219,9 +215,7 @@ std::string describe(const ExitStatus& status) {
     return "exit code " + std::to_string(status.value);
 }
 
-void PrintTo(const ExitStatus& status, std::ostream* out) {
-    *out << describe(status);
-}
+void PrintTo(const ExitStatus& status, std::ostream* out) { *out << describe(status); }
 
 PtySession::PtySession(const SessionOptions& options)
     : options_(options), screen_(options.rows, options.columns) {
@@ -406,9 +400,7 @@ void PtySession::reap() {
     }
 }
 
-bool PtySession::pump(std::chrono::milliseconds timeout) {
-    return poll_once(timeout);
-}
+bool PtySession::pump(std::chrono::milliseconds timeout) { return poll_once(timeout); }
 
 bool PtySession::wait_until(const std::function<bool(const VtermScreen&)>& done,
                             std::chrono::milliseconds timeout) {

@@ -67,9 +67,7 @@ struct SmallSize {
 };
 
 // Test output names the case only.
-void PrintTo(const SmallSize& value, std::ostream* out) {
-    *out << value.name;
-}
+void PrintTo(const SmallSize& value, std::ostream* out) { *out << value.name; }
 
 const SmallSize small_sizes[] = {
     {"60x20", 20, 60},

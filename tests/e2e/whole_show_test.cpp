@@ -23,9 +23,7 @@ struct ShowCase {
 };
 
 // Test output names the case only.
-void PrintTo(const ShowCase& value, std::ostream* out) {
-    *out << value.name;
-}
+void PrintTo(const ShowCase& value, std::ostream* out) { *out << value.name; }
 
 TerminalEnvironment environment_of(const char* term, const char* colorterm, const char* lang) {
     TerminalEnvironment environment;

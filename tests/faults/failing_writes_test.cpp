@@ -28,9 +28,7 @@ const WriteFaultCase write_fault_cases[] = {
     {"ReadsInterruptedAndWouldBlock", "read-eintr:2,read-eagain:3"},
 };
 
-void PrintTo(const WriteFaultCase& faults, std::ostream* out) {
-    *out << faults.name;
-}
+void PrintTo(const WriteFaultCase& faults, std::ostream* out) { *out << faults.name; }
 
 class FailingWrites : public ::testing::TestWithParam<WriteFaultCase> {};
 

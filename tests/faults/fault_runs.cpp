@@ -87,13 +87,9 @@ std::string moment_name(const Moment& moment) {
            std::to_string(moment.offset.count()) + "ms";
 }
 
-int prompts_before(Scene scene) {
-    return first_prompt_of(scene);
-}
+int prompts_before(Scene scene) { return first_prompt_of(scene); }
 
-std::string prompt_screen_of(Scene scene) {
-    return prompt_names[first_prompt_of(scene)];
-}
+std::string prompt_screen_of(Scene scene) { return prompt_names[first_prompt_of(scene)]; }
 
 bool title_visible(const VtermScreen& terminal) {
     if (!terminal.alternate_screen()) {

@@ -36,13 +36,9 @@ const ResizeBurst bursts[] = {
     {"AtTheReportPromptEndingTooSmall", {Scene::Report, milliseconds(0)}, true, {20, 60}},
 };
 
-bool too_small(Size size) {
-    return size.rows < 24 || size.columns < 80;
-}
+bool too_small(Size size) { return size.rows < 24 || size.columns < 80; }
 
-void PrintTo(const ResizeBurst& burst, std::ostream* out) {
-    *out << burst.name;
-}
+void PrintTo(const ResizeBurst& burst, std::ostream* out) { *out << burst.name; }
 
 class ResizeBursts : public ::testing::TestWithParam<ResizeBurst> {};
 

@@ -33,9 +33,7 @@ std::vector<SignalAt> moments_for(std::initializer_list<int> signals) {
     return cases;
 }
 
-void PrintTo(const SignalAt& signal, std::ostream* out) {
-    *out << name_of(signal);
-}
+void PrintTo(const SignalAt& signal, std::ostream* out) { *out << name_of(signal); }
 
 class EndingSignal : public ::testing::TestWithParam<SignalAt> {};
 

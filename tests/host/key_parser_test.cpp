@@ -51,9 +51,7 @@ struct KeyCase {
     std::vector<KeyPress> keys;
 };
 
-constexpr KeyPress special(std::uint8_t scan) {
-    return {0, scan};
-}
+constexpr KeyPress special(std::uint8_t scan) { return {0, scan}; }
 constexpr KeyPress unknown{0, 0};
 
 // Complete inputs: their keys come without any wait.

@@ -235,9 +235,7 @@ struct Layout {
     ColourDepth depth;
 };
 
-std::string layout_name(const ::testing::TestParamInfo<Layout>& info) {
-    return info.param.name;
-}
+std::string layout_name(const ::testing::TestParamInfo<Layout>& info) { return info.param.name; }
 
 class RendererOracle : public ::testing::TestWithParam<Layout> {};
 

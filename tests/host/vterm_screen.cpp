@@ -64,18 +64,14 @@ VtermScreen::VtermScreen(int rows, int columns)
     vterm_screen_reset(screen_, 1);
 }
 
-VtermScreen::~VtermScreen() {
-    vterm_free(vterm_);
-}
+VtermScreen::~VtermScreen() { vterm_free(vterm_); }
 
 void VtermScreen::feed(std::string_view bytes) {
     vterm_input_write(vterm_, bytes.data(), bytes.size());
     vterm_screen_flush_damage(screen_);
 }
 
-void VtermScreen::resize(int rows, int columns) {
-    vterm_set_size(vterm_, rows, columns);
-}
+void VtermScreen::resize(int rows, int columns) { vterm_set_size(vterm_, rows, columns); }
 
 void VtermScreen::use_vga_palette() {
     VTermState* state = vterm_obtain_state(vterm_);

@@ -39,9 +39,8 @@ std::string golden_text(const TextScreen& screen) {
             glyphs += cp437::utf8_glyph(cell.code);
             auto found = letter_of.find(cell.attribute);
             if (found == letter_of.end()) {
-                const char letter = letter_of.size() < letters.size()
-                                        ? letters[letter_of.size()]
-                                        : '?';
+                const char letter =
+                    letter_of.size() < letters.size() ? letters[letter_of.size()] : '?';
                 found = letter_of.emplace(cell.attribute, letter).first;
                 char entry[16];
                 std::snprintf(entry, sizeof entry, " %c=%02X", letter, cell.attribute);

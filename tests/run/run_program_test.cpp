@@ -136,8 +136,9 @@ TEST(ShowTiming, EachScenePausesItsTicksBeforeItsPrompt) {
 TEST(ShowTiming, TheWipeBeginsOneSecondAfterTheBannerAndTakesFiftyTicks) {
     const ShowResult run = run_show({});
     // Row 4's left half goes in the wipe's fourth step, after its seventh wait.
-    const std::int64_t row4_left_gone = first_tick(
-        run, [](const TextScreen& s) { return s.at(4, 2) == Cell{32, 0x07}; });
+    const std::int64_t row4_left_gone = first_tick(run, [](const TextScreen& s) {
+        return s.at(4, 2) == Cell{32, 0x07};
+    });
     EXPECT_EQ(row4_left_gone, 18 + 6);
     const std::int64_t all_gone = first_tick(run, [](const TextScreen& s) {
         return s.at(4, 79) == Cell{32, 0x07} && s.at(23, 2) == Cell{32, 0x07};
@@ -150,8 +151,8 @@ TEST(ShowTiming, TheWipeBeginsOneSecondAfterTheBannerAndTakesFiftyTicks) {
 
 struct KeyInAPause {
     const char* scene;
-    std::int64_t tick;          // when the key comes, counted from the start
-    std::int64_t next_scene;    // when the following scene shows
+    std::int64_t tick;        // when the key comes, counted from the start
+    std::int64_t next_scene;  // when the following scene shows
     bool (*next_shown)(const TextScreen&);
 };
 
@@ -170,19 +171,19 @@ TEST_P(AKeyDuringAPause, EndsItAndAnswersThePromptThatFollows) {
 
 // Without keys of its own the show takes 0-68 title, 74-110 pattern,
 // 116-152 report and 158-194 contact (a 6-tick answer each time).
-INSTANTIATE_TEST_SUITE_P(
-    Scenes, AKeyDuringAPause,
-    ::testing::Values(KeyInAPause{"title", 5, 5 + 50, pattern_shown},
-                      KeyInAPause{"pattern", 80, 80, report_shown},
-                      KeyInAPause{"report", 120, 120, contact_shown}),
-    [](const auto& info) { return std::string(info.param.scene); });
+INSTANTIATE_TEST_SUITE_P(Scenes, AKeyDuringAPause,
+                         ::testing::Values(KeyInAPause{"title", 5, 5 + 50, pattern_shown},
+                                           KeyInAPause{"pattern", 80, 80, report_shown},
+                                           KeyInAPause{"report", 120, 120, contact_shown}),
+                         [](const auto& info) { return std::string(info.param.scene); });
 
 TEST(ShowKeys, AKeyInTheTitlePauseStartsTheWipeAtOnce) {
     ShowSettings settings;
     settings.typed = {{5, space_key}};
     const ShowResult run = run_show(settings);
-    const std::int64_t row4_left_gone = first_tick(
-        run, [](const TextScreen& s) { return s.at(4, 2) == Cell{32, 0x07}; });
+    const std::int64_t row4_left_gone = first_tick(run, [](const TextScreen& s) {
+        return s.at(4, 2) == Cell{32, 0x07};
+    });
     EXPECT_EQ(row4_left_gone, 5 + 6);
 }
 
@@ -266,19 +267,42 @@ TEST_P(ReportScreen, PlacesTheLabelAndTheVersionInTheirBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, ReportScreen,
-    ::testing::Values(
-        ReportCase{"i8088_dos622", simulation::sixteen_bit_model("8088", 0xF000), {6, 22},
-                   "8088", 39, "6.22"},
-        ReportCase{"i80386_dos500", simulation::model_without_cpuid("80386", false), {5, 0},
-                   "80386", 39, "5"},
-        ReportCase{"family15_dos330", simulation::model_with_cpuid("family 15", 0xF29), {3, 30},
-                   "801586", 38, "3.3"},
-        ReportCase{"family6_dos1000", simulation::model_with_cpuid("family 6", 0x633), {10, 0},
-                   "80686", 39, "10"},
-        ReportCase{"pentium_kernel618", simulation::model_with_cpuid("Pentium", 0x543), {6, 18},
-                   "80586", 39, "6.18"},
-        ReportCase{"i80286_dos231", simulation::sixteen_bit_model("80286", 0x0000), {255, 255},
-                   "80286", 39, "257.55"}),
+    ::testing::Values(ReportCase{"i8088_dos622",
+                                 simulation::sixteen_bit_model("8088", 0xF000),
+                                 {6, 22},
+                                 "8088",
+                                 39,
+                                 "6.22"},
+                      ReportCase{"i80386_dos500",
+                                 simulation::model_without_cpuid("80386", false),
+                                 {5, 0},
+                                 "80386",
+                                 39,
+                                 "5"},
+                      ReportCase{"family15_dos330",
+                                 simulation::model_with_cpuid("family 15", 0xF29),
+                                 {3, 30},
+                                 "801586",
+                                 38,
+                                 "3.3"},
+                      ReportCase{"family6_dos1000",
+                                 simulation::model_with_cpuid("family 6", 0x633),
+                                 {10, 0},
+                                 "80686",
+                                 39,
+                                 "10"},
+                      ReportCase{"pentium_kernel618",
+                                 simulation::model_with_cpuid("Pentium", 0x543),
+                                 {6, 18},
+                                 "80586",
+                                 39,
+                                 "6.18"},
+                      ReportCase{"i80286_dos231",
+                                 simulation::sixteen_bit_model("80286", 0x0000),
+                                 {255, 255},
+                                 "80286",
+                                 39,
+                                 "257.55"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShowAtMidnight, AWipeThatCrossesMidnightFinishesNormally) {

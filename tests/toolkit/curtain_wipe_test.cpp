@@ -26,8 +26,8 @@ void expect_wiped_after(const TextScreen& screen, const TextScreen& before, int 
                         Attribute fill) {
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
-            const bool blank = column <= 40 ? left_blank_after(scrolls, row)
-                                            : right_blank_after(scrolls, row);
+            const bool blank =
+                column <= 40 ? left_blank_after(scrolls, row) : right_blank_after(scrolls, row);
             const Cell expected = blank ? Cell{32, fill} : before.at(row, column);
             ASSERT_EQ(screen.at(row, column), expected)
                 << "after " << scrolls << " scrolls at " << row << "," << column;

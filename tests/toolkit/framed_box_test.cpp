@@ -67,8 +67,8 @@ void expect_cells(const TextScreen& screen, const TextScreen::Cells& expected,
                   const std::string& name) {
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
-            const Cell& want = expected[static_cast<std::size_t>((row - 1) * screen_columns +
-                                                                 column - 1)];
+            const Cell& want =
+                expected[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)];
             ASSERT_EQ(screen.at(row, column), want) << name << " at " << row << "," << column;
         }
     }
@@ -88,6 +88,8 @@ const std::string cpu_blank_rows[] = {std::string(9, ' '), "   CPU   ", std::str
 const std::string thirty_seven(37, 'c');
 const std::string seventy = std::string(60, 'p') + std::string(10, 'q');
 
+// One case to a few lines, as the table is read.
+// clang-format off
 const BoxCase box_cases[] = {
     {"processor_box_centred", 10, 0, "CPU", 0, -1, 0, {14, 7},
      {10, 37, {cpu_blank_rows[0], cpu_blank_rows[1], cpu_blank_rows[2]}, 0x7E,
@@ -162,6 +164,7 @@ const BoxCase box_cases[] = {
       {{11, 46, 47}, {12, 46, 47}, {13, 39, 47}}},
      {13, 48, false}},
 };
+// clang-format on
 
 void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
@@ -203,11 +206,11 @@ TEST(FramedBoxStyles, EveryStyleOutsideOneToSixDrawsTheBlankSet) {
 }
 
 TEST(FrameGlyphTable, TheFirstBoxFillsAllFiftySixEntries) {
-    const std::uint8_t expected[56] = {
-        218, 196, 191, 179, 179, 192, 196, 217, 213, 205, 184, 179, 179, 212, 205, 190,
-        214, 196, 183, 186, 186, 211, 196, 189, 201, 205, 187, 186, 186, 200, 205, 188,
-        219, 223, 219, 219, 219, 219, 220, 219, 219, 219, 219, 219, 219, 219, 219, 219,
-        32,  32,  32,  32,  32,  32,  32,  32};
+    const std::uint8_t expected[56] = {218, 196, 191, 179, 179, 192, 196, 217, 213, 205, 184, 179,
+                                       179, 212, 205, 190, 214, 196, 183, 186, 186, 211, 196, 189,
+                                       201, 205, 187, 186, 186, 200, 205, 188, 219, 223, 219, 219,
+                                       219, 219, 220, 219, 219, 219, 219, 219, 219, 219, 219, 219,
+                                       32,  32,  32,  32,  32,  32,  32,  32};
     SimulatedHost host;
     Console console{host};
     FrameGlyphs glyphs;
@@ -288,8 +291,8 @@ TEST(FramedBoxLayouts, TheReportAndContactBoxesStandTogetherOnThePattern) {
     TextScreen::Cells expected = pattern.cells();
     for (const BoxCase& c : box_cases) {
         const std::string name = c.name;
-        if (name == "heading_box" || name == "processor_box_centred" ||
-            name == "dos_version_box" || name == "contact_box") {
+        if (name == "heading_box" || name == "processor_box_centred" || name == "dos_version_box" ||
+            name == "contact_box") {
             expected = paint(expected, c.expected);
         }
     }

@@ -65,7 +65,7 @@ TEST_F(KeyPromptOnLetteredScreen, KeysTypedAheadEndTheWaitAtOnceAndAreAllConsume
 
 TEST_F(KeyPromptOnLetteredScreen, AnExtendedKeyIsOneKeyPressAndLaterKeysAreLeftAlone) {
     host.type_at_tick(2, key_up);
-    host.type_at_tick(2, key_a);  // arrives with it: drained
+    host.type_at_tick(2, key_a);   // arrives with it: drained
     host.type_at_tick(40, key_b);  // after the prompt has ended
     key_prompt(console);
     EXPECT_EQ(host.elapsed_ticks(), 2);

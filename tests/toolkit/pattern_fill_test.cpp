@@ -40,20 +40,19 @@ TEST_P(FillPattern, CoversEveryCellWithItsGlyphPairInTheCurrentColours) {
     EXPECT_EQ(host.bells(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryNumber, FillPattern,
-    ::testing::Values(PatternCase{1, 244, 245}, PatternCase{2, 174, 175},
-                      PatternCase{3, 242, 243}, PatternCase{4, '/', '\\'},
-                      PatternCase{5, 220, 240}, PatternCase{6, 221, 222},
-                      PatternCase{7, 180, 195}, PatternCase{8, 254, 222},
-                      PatternCase{9, 146, 158}, PatternCase{10, 159, 159},
-                      PatternCase{0, 244, 245}, PatternCase{-1, 244, 245},
-                      PatternCase{11, 244, 245}, PatternCase{32767, 244, 245},
-                      PatternCase{-32768, 244, 245}),
-    [](const auto& info) {
-        const int p = info.param.pattern;
-        return p < 0 ? "minus_" + std::to_string(-p) : std::to_string(p);
-    });
+INSTANTIATE_TEST_SUITE_P(EveryNumber, FillPattern,
+                         ::testing::Values(PatternCase{1, 244, 245}, PatternCase{2, 174, 175},
+                                           PatternCase{3, 242, 243}, PatternCase{4, '/', '\\'},
+                                           PatternCase{5, 220, 240}, PatternCase{6, 221, 222},
+                                           PatternCase{7, 180, 195}, PatternCase{8, 254, 222},
+                                           PatternCase{9, 146, 158}, PatternCase{10, 159, 159},
+                                           PatternCase{0, 244, 245}, PatternCase{-1, 244, 245},
+                                           PatternCase{11, 244, 245}, PatternCase{32767, 244, 245},
+                                           PatternCase{-32768, 244, 245}),
+                         [](const auto& info) {
+                             const int p = info.param.pattern;
+                             return p < 0 ? "minus_" + std::to_string(-p) : std::to_string(p);
+                         });
 
 TEST(FillPatternColours, KeepsTheCurrentColoursAndTheBorder) {
     SimulatedHost host;

@@ -58,11 +58,11 @@ TEST_F(ServicesOnLetteredScreen, UnknownServicesChangeNothingAndHandBackTheMaske
     const Case cases[] = {
         {0x10, 0x0000},  // set video mode: not carried out
         {0x10, 0x1000},  // palette register, not the overscan
-        {0x10, 0x1002},  {0x10, 0x0200}, {0x10, 0x0800}, {0x10, 0x0900},
-        {0x21, 0x2C00},  // time of day
-        {0x21, 0x4C00},  // exit: must not end anything
-        {0x21, 0x0601},  {0x16, 0x3000}, {0x13, 0x0601}, {0x11, 0x1001},
-        {0, 0x0601},     {255, 0x3000},
+        {0x10, 0x1002}, {0x10, 0x0200}, {0x10, 0x0800},
+        {0x10, 0x0900}, {0x21, 0x2C00},  // time of day
+        {0x21, 0x4C00},                  // exit: must not end anything
+        {0x21, 0x0601}, {0x16, 0x3000}, {0x13, 0x0601},
+        {0x11, 0x1001}, {0, 0x0601},    {255, 0x3000},
     };
     for (const auto& c : cases) {
         int number = c.number;
@@ -80,9 +80,9 @@ TEST_F(ServicesOnLetteredScreen, UnknownServicesChangeNothingAndHandBackTheMaske
 }
 
 TEST_F(ServicesOnLetteredScreen, FlagsComeBackAsTheServiceSawThemMasked) {
-    for (const std::uint16_t ax : {std::uint16_t{0x1001}, std::uint16_t{0x0601},
-                                   std::uint16_t{0x0701}, std::uint16_t{0x3000},
-                                   std::uint16_t{0x4C00}}) {
+    for (const std::uint16_t ax :
+         {std::uint16_t{0x1001}, std::uint16_t{0x0601}, std::uint16_t{0x0701},
+          std::uint16_t{0x3000}, std::uint16_t{0x4C00}}) {
         for (const int number : {0x10, 0x21}) {
             for (const std::uint16_t flags : {std::uint16_t{0xFFFF}, std::uint16_t{0xF02A},
                                               std::uint16_t{0x0FD5}, std::uint16_t{0x0002}}) {
@@ -169,8 +169,8 @@ TEST_P(MultiLineScroll, MovesTheWindowAndBlanksTheFreedRowsInBh) {
     SimulatedHost host;
     Console console{host, lettered_screen({20, 5, false})};
     const TextScreen before = console.screen();
-    RegisterBlock block{static_cast<std::uint16_t>(c.function << 8 | c.lines), 0x2A00, 0x020A,
-                        0x0613, 0, 0, 0, 0};
+    RegisterBlock block{
+        static_cast<std::uint16_t>(c.function << 8 | c.lines), 0x2A00, 0x020A, 0x0613, 0, 0, 0, 0};
     const RegisterBlock sent = block;
     int number = 0x10;
     call_service(console, number, block, block);
@@ -193,19 +193,18 @@ TEST_P(MultiLineScroll, MovesTheWindowAndBlanksTheFreedRowsInBh) {
 
 void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
-INSTANTIATE_TEST_SUITE_P(
-    UpAndDown, MultiLineScroll,
-    ::testing::Values(ScrollCase{"up1", 0x06, 1, {1, 2, 3, 4, -1}},
-                      ScrollCase{"up2", 0x06, 2, {2, 3, 4, -1, -1}},
-                      ScrollCase{"up4", 0x06, 4, {4, -1, -1, -1, -1}},
-                      ScrollCase{"up_height", 0x06, 5, {-1, -1, -1, -1, -1}},
-                      ScrollCase{"up_more", 0x06, 200, {-1, -1, -1, -1, -1}},
-                      ScrollCase{"up_zero", 0x06, 0, {-1, -1, -1, -1, -1}},
-                      ScrollCase{"down1", 0x07, 1, {-1, 0, 1, 2, 3}},
-                      ScrollCase{"down3", 0x07, 3, {-1, -1, -1, 0, 1}},
-                      ScrollCase{"down_height", 0x07, 5, {-1, -1, -1, -1, -1}},
-                      ScrollCase{"down_zero", 0x07, 0, {-1, -1, -1, -1, -1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UpAndDown, MultiLineScroll,
+                         ::testing::Values(ScrollCase{"up1", 0x06, 1, {1, 2, 3, 4, -1}},
+                                           ScrollCase{"up2", 0x06, 2, {2, 3, 4, -1, -1}},
+                                           ScrollCase{"up4", 0x06, 4, {4, -1, -1, -1, -1}},
+                                           ScrollCase{"up_height", 0x06, 5, {-1, -1, -1, -1, -1}},
+                                           ScrollCase{"up_more", 0x06, 200, {-1, -1, -1, -1, -1}},
+                                           ScrollCase{"up_zero", 0x06, 0, {-1, -1, -1, -1, -1}},
+                                           ScrollCase{"down1", 0x07, 1, {-1, 0, 1, 2, 3}},
+                                           ScrollCase{"down3", 0x07, 3, {-1, -1, -1, 0, 1}},
+                                           ScrollCase{"down_height", 0x07, 5, {-1, -1, -1, -1, -1}},
+                                           ScrollCase{"down_zero", 0x07, 0, {-1, -1, -1, -1, -1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct VersionCase {
     OsVersion os;
@@ -216,10 +215,10 @@ struct VersionCase {
 
 TEST(DosVersion, IsTheHostVersionInAlAndAhClampedToBytes) {
     const VersionCase cases[] = {
-        {{6, 18}, 0x1206, 6.18f, " 6.18"}, {{6, 22}, 0x1606, 6.22f, " 6.22"},
-        {{5, 10}, 0x0A05, 5.1f, " 5.1"},   {{6, 1}, 0x0106, 6.01f, " 6.01"},
-        {{7, 10}, 0x0A07, 7.1f, " 7.1"},   {{5, 0}, 0x0005, 5.0f, " 5"},
-        {{2, 11}, 0x0B02, 2.11f, " 2.11"}, {{300, -4}, 0x00FF, 255.0f, " 255"},
+        {{6, 18}, 0x1206, 6.18f, " 6.18"},   {{6, 22}, 0x1606, 6.22f, " 6.22"},
+        {{5, 10}, 0x0A05, 5.1f, " 5.1"},     {{6, 1}, 0x0106, 6.01f, " 6.01"},
+        {{7, 10}, 0x0A07, 7.1f, " 7.1"},     {{5, 0}, 0x0005, 5.0f, " 5"},
+        {{2, 11}, 0x0B02, 2.11f, " 2.11"},   {{300, -4}, 0x00FF, 255.0f, " 255"},
         {{-1, 999}, 0xFF00, 2.55f, " 2.55"}, {{255, 255}, 0xFFFF, 257.55f, " 257.55"},
     };
     for (const auto& c : cases) {

@@ -47,25 +47,24 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptedWait{"a_step_of_one_ulp_is_not_enough", {1.0f, near_one, 1.001f}, 3},
         ScriptedWait{"just_past_a_thousandth", {1.0f, 1.0f, 1.0011f}, 3},
         ScriptedWait{"first_reading_already_later", {500.0f, 500.06f}, 2},
-        ScriptedWait{"last_tick_before_midnight_ends_below_its_start",
-                     {86399.94f, 86399.94f, 0.0f}, 3},
+        ScriptedWait{
+            "last_tick_before_midnight_ends_below_its_start", {86399.94f, 86399.94f, 0.0f}, 3},
         ScriptedWait{"largest_reading_below_midnight", {last_below_midnight, 0.05f}, 2},
         // t0 + 0.001 lies past midnight: pairs (u, w), u below t0 and w above
         // f = 0.001 end it.
         ScriptedWait{"midnight_pair_below_start_and_above_f",
-                     {86400.0f, 86400.0f, 86400.0f, 0.05f, 0.05f}, 5},
-        ScriptedWait{"midnight_w_not_above_f",
-                     {86400.0f, 0.0f, 0.0f, 0.0f, 0.001f, 0.0f, 0.0011f}, 7},
-        ScriptedWait{"midnight_u_not_below_start",
-                     {86400.0f, 86400.0f, 0.05f, 0.05f, 0.05f}, 5}),
+                     {86400.0f, 86400.0f, 86400.0f, 0.05f, 0.05f},
+                     5},
+        ScriptedWait{
+            "midnight_w_not_above_f", {86400.0f, 0.0f, 0.0f, 0.0f, 0.001f, 0.0f, 0.0011f}, 7},
+        ScriptedWait{"midnight_u_not_below_start", {86400.0f, 86400.0f, 0.05f, 0.05f, 0.05f}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaitForClockStepMidnight, ReadsTwiceAPassAndIdlesOnlyBetweenPasses) {
     const std::vector<float> readings = {86400.0f, 86400.0f, 86400.0f, 0.0f, 0.0f, 0.05f, 0.05f};
     std::size_t next = 0;
     std::vector<std::size_t> idled_after;
-    wait_for_clock_step([&] { return readings.at(next++); },
-                        [&] { idled_after.push_back(next); });
+    wait_for_clock_step([&] { return readings.at(next++); }, [&] { idled_after.push_back(next); });
     EXPECT_EQ(next, 7u);
     EXPECT_EQ(idled_after, (std::vector<std::size_t>{3, 5}));
 }

@@ -79,9 +79,9 @@ TEST_F(BannerOnBusyScreen, TheNamedCellsHoldTheirCodesAndAttributes) {
         Cell cell;
     };
     const Case cases[] = {
-        {1, 1, {32, 0x07}},    {4, 3, {15, 0x1F}},   {4, 2, {219, 0x71}},
-        {14, 2, {220, 0x1F}},  {14, 38, {220, 0x4F}}, {23, 2, {223, 0x04}},
-        {23, 80, {32, 0x04}},  {22, 80, {32, 0x07}},  {25, 80, {32, 0x07}},
+        {1, 1, {32, 0x07}},   {4, 3, {15, 0x1F}},    {4, 2, {219, 0x71}},
+        {14, 2, {220, 0x1F}}, {14, 38, {220, 0x4F}}, {23, 2, {223, 0x04}},
+        {23, 80, {32, 0x04}}, {22, 80, {32, 0x07}},  {25, 80, {32, 0x07}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(console.screen().at(c.row, c.column), c.cell) << c.row << "," << c.column;
