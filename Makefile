@@ -26,8 +26,9 @@ run: build
 	$(BUILD)/cpushow
 
 # Every test: the plain build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short run of every fuzz target, clang-tidy.
-test: test-plain test-sanitize fuzz tidy
+# UndefinedBehaviorSanitizer, a short run of every fuzz target, clang-tidy and
+# the formatting check.
+test: test-plain test-sanitize fuzz tidy format-check
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
@@ -50,6 +51,9 @@ tidy: build
 
 format:
 	clang-format -i $(shell git ls-files '*.cpp' '*.hpp')
+
+format-check:
+	clang-format --dry-run -Werror $(shell git ls-files '*.cpp' '*.hpp')
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) build-fuzz
