@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 5
 # The end-to-end tests mostly wait on a real clock, so run a few at once even on two cores.
 CTEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -lt 4 ] && n=4; echo $$n)
 
-.PHONY: all build run test test-plain test-sanitize fuzz bench deps tidy format clean
+.PHONY: all build run test test-plain test-sanitize fuzz bench deps tidy format format-check clean
 
 all: build
 
@@ -53,7 +53,7 @@ format:
 	clang-format -i $(shell git ls-files '*.cpp' '*.hpp')
 
 format-check:
-	clang-format --dry-run -Werror $(shell git ls-files '*.cpp' '*.hpp')
+	@clang-format --dry-run -Werror $(shell git ls-files '*.cpp' '*.hpp')
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) build-fuzz

@@ -95,11 +95,17 @@ TEST(StripLeadingBlanks, RemovesOnlyCodeThirtyTwoAtTheStart) {
         std::string expected;
     };
     const Case cases[] = {
-        {" 6.22", "6.22"},  {"   a b  ", "a b  "}, {"-5", "-5"},         {"    ", ""},
-        {"", ""},           {"\t a", "\t a"},      {"\xff a", "\xff a"},  // the non-breaking blank
-                                                                          // of code 255 is not code
-                                                                          // 32
-        {"\0 a"s, "\0 a"s}, {"  \0"s, "\0"s},
+        {" 6.22", "6.22"},
+        {"   a b  ", "a b  "},
+        {"-5", "-5"},
+        {"    ", ""},
+        {"", ""},
+        {"\t a", "\t a"},
+        {"\xff a", "\xff a"},  // the non-breaking blank
+                               // of code 255 is not code
+                               // 32
+        {"\0 a"s, "\0 a"s},
+        {"  \0"s, "\0"s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
