@@ -94,18 +94,10 @@ TEST(StripLeadingBlanks, RemovesOnlyCodeThirtyTwoAtTheStart) {
         std::string text;
         std::string expected;
     };
+    // The no-break blank of code 255 is not code 32.
     const Case cases[] = {
-        {" 6.22", "6.22"},
-        {"   a b  ", "a b  "},
-        {"-5", "-5"},
-        {"    ", ""},
-        {"", ""},
-        {"\t a", "\t a"},
-        {"\xff a", "\xff a"},  // the non-breaking blank
-                               // of code 255 is not code
-                               // 32
-        {"\0 a"s, "\0 a"s},
-        {"  \0"s, "\0"s},
+        {" 6.22", "6.22"}, {"   a b  ", "a b  "}, {"-5", "-5"},       {"    ", ""},     {"", ""},
+        {"\t a", "\t a"},  {"\xff a", "\xff a"},  {"\0 a"s, "\0 a"s}, {"  \0"s, "\0"s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
