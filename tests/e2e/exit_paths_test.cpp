@@ -12,8 +12,6 @@
 namespace cpushow::testing {
 namespace {
 
-const Presentation truecolour{ColourDepth::TrueColour, GlyphSet::Utf8};
-
 // The first frame of the show is on the terminal: the title picture.
 bool show_started(const VtermScreen& terminal) {
     if (!terminal.alternate_screen()) {

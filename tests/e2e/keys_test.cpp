@@ -10,14 +10,6 @@
 namespace cpushow::testing {
 namespace {
 
-const Presentation truecolour{ColourDepth::TrueColour, GlyphSet::Utf8};
-
-ShowScreen golden(const char* name) {
-    ShowScreen screen = load_golden_screen(name);
-    use_this_machine(screen);
-    return screen;
-}
-
 struct PromptKey {
     const char* prompt;
     const char* key;
@@ -37,7 +29,9 @@ TEST(Keys, EscapeSequencesAndALoneEscAnswerAPromptLikeAnyKey) {
     for (const PromptKey& key : keys) {
         SCOPED_TRACE(std::string(key.prompt) + " answered by " + key.what);
         ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
-        EXPECT_EQ(screen_difference(session.screen(), golden(key.prompt), truecolour), "");
+        EXPECT_EQ(
+            screen_difference(session.screen(), golden_for_this_machine(key.prompt), truecolour),
+            "");
         session.send(key.key);
     }
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
@@ -53,7 +47,7 @@ TEST(Keys, AKeyPressedDuringAPauseAnswersThePromptThatFollows) {
     session.send("k");
     // The pattern scene is drawn and pausing: the title's prompt has gone
     // and the pattern fills the screen.
-    ShowScreen pattern = golden("pattern_prompt");
+    ShowScreen pattern = golden_for_this_machine("pattern_prompt");
     for (int column = 26; column <= 56; ++column) {
         pattern.at(24, column) = pattern.at(24, 1);  // the backdrop under the prompt
     }
@@ -63,7 +57,7 @@ TEST(Keys, AKeyPressedDuringAPauseAnswersThePromptThatFollows) {
 
     session.send("k");
 
-    const ShowScreen report = golden("report_prompt");
+    const ShowScreen report = golden_for_this_machine("report_prompt");
     EXPECT_TRUE(session.wait_until([&report](const VtermScreen& terminal) {
         return screen_difference(terminal, report, truecolour).empty();
     })) << screen_difference(session.screen(), report, truecolour);

@@ -292,6 +292,12 @@ void use_this_machine(ShowScreen& screen) {
     }
 }
 
+ShowScreen golden_for_this_machine(const std::string& name) {
+    ShowScreen screen = load_golden_screen(name);
+    use_this_machine(screen);
+    return screen;
+}
+
 Origin origin_for(int terminal_rows, int terminal_columns) {
     const int rows = terminal_rows >= 25 ? 25 : 24;
     return {(terminal_rows - rows) / 2, (terminal_columns - 80) / 2, rows};

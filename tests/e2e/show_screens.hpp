@@ -44,6 +44,9 @@ ShowScreen load_golden_screen(const std::string& name);
 // processor box (row 12), the version at column 10 of row 22.
 void use_this_machine(ShowScreen& screen);
 
+// A golden screen with this machine's label and version put in.
+ShowScreen golden_for_this_machine(const std::string& name);
+
 // This machine's processor label, from the cpu family in /proc/cpuinfo
 // ("80486", "80586", "801586"); empty if it gives none.
 std::string this_machine_label();
@@ -55,6 +58,8 @@ struct Presentation {
     ColourDepth depth = ColourDepth::TrueColour;
     GlyphSet glyphs = GlyphSet::Utf8;
 };
+
+inline constexpr Presentation truecolour{ColourDepth::TrueColour, GlyphSet::Utf8};
 
 // Where screen row 1, column 1 is on the terminal, and how many screen rows show.
 struct Origin {

@@ -11,14 +11,6 @@
 namespace cpushow::testing {
 namespace {
 
-const Presentation truecolour{ColourDepth::TrueColour, GlyphSet::Utf8};
-
-ShowScreen golden(const char* name) {
-    ShowScreen screen = load_golden_screen(name);
-    use_this_machine(screen);
-    return screen;
-}
-
 SessionOptions sized(int rows, int columns) {
     SessionOptions options;
     options.rows = rows;
@@ -54,7 +46,8 @@ TEST(TerminalSize, A24RowTerminalShowsRows1To24) {
     for (const char* name : {"title_prompt", "pattern_prompt"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
-        EXPECT_EQ(screen_difference(session.screen(), golden(name), truecolour), "");
+        EXPECT_EQ(screen_difference(session.screen(), golden_for_this_machine(name), truecolour),
+                  "");
         session.send("k");
     }
     end_and_expect_terminal_back(session);
@@ -109,10 +102,14 @@ TEST(TerminalSize, GrowingATooSmallTerminalShowsTheShow) {
     session.resize(25, 80);
 
     ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
-    EXPECT_EQ(screen_difference(session.screen(), golden("title_prompt"), truecolour), "");
+    EXPECT_EQ(
+        screen_difference(session.screen(), golden_for_this_machine("title_prompt"), truecolour),
+        "");
     session.send("k");
     ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
-    EXPECT_EQ(screen_difference(session.screen(), golden("pattern_prompt"), truecolour), "");
+    EXPECT_EQ(
+        screen_difference(session.screen(), golden_for_this_machine("pattern_prompt"), truecolour),
+        "");
     end_and_expect_terminal_back(session);
 }
 
@@ -126,7 +123,7 @@ struct Resize {
 // the next scene is drawn right at the last size.
 TEST(TerminalSize, EachResizeAtAPromptRedrawsTheScreenForTheNewSize) {
     PtySession session;
-    const ShowScreen pattern = golden("pattern_prompt");
+    const ShowScreen pattern = golden_for_this_machine("pattern_prompt");
     ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
     session.send("k");
     ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
@@ -144,7 +141,9 @@ TEST(TerminalSize, EachResizeAtAPromptRedrawsTheScreenForTheNewSize) {
 
     session.send("k");
     ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
-    EXPECT_EQ(screen_difference(session.screen(), golden("report_prompt"), truecolour), "");
+    EXPECT_EQ(
+        screen_difference(session.screen(), golden_for_this_machine("report_prompt"), truecolour),
+        "");
     end_and_expect_terminal_back(session);
 }
 
@@ -152,7 +151,7 @@ TEST(TerminalSize, EachResizeAtAPromptRedrawsTheScreenForTheNewSize) {
 // at the new size, up to the prompt.
 TEST(TerminalSize, AResizeDuringTheCurtainWipeLeavesTheRestDrawnRight) {
     PtySession session;
-    const ShowScreen title = golden("title_prompt");
+    const ShowScreen title = golden_for_this_machine("title_prompt");
     auto text_of = [](const VtermScreen& terminal) {
         std::string text;
         for (int row = 0; row < terminal.rows(); ++row) {
