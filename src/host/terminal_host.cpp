@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -152,7 +153,11 @@ TerminalSize TerminalHost::query_size() const {
     if (::ioctl(options_.out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
         return {};  // unknown: assume the PC's own 80x25
     }
-    return {size.ws_row, size.ws_col};
+    // Every margin cell is written on a full redraw, so an absurd reported
+    // size (up to 65535 square) must not turn into gigabytes of blanks.
+    constexpr int largest_rows = 500;
+    constexpr int largest_columns = 2000;
+    return {std::min<int>(size.ws_row, largest_rows), std::min<int>(size.ws_col, largest_columns)};
 }
 
 void TerminalHost::terminal_gone() {
