@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "host/simulated_host.hpp"
 
 namespace cpushow {
@@ -42,6 +44,10 @@ struct TimedPause {
     std::uint32_t start_tick;
     std::int64_t ticks;
 };
+
+void PrintTo(const TimedPause& c, std::ostream* out) {
+    *out << c.seconds << " s from tick " << c.start_tick;
+}
 
 class PauseOnTheVirtualClock : public ::testing::TestWithParam<TimedPause> {};
 

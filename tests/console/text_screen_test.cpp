@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace cpushow {
@@ -235,6 +236,8 @@ struct ControlCase {
     std::uint8_t code;
     Cursor after;
 };
+
+void PrintTo(const ControlCase& c, std::ostream* out) { *out << c.name; }
 
 class ControlCodes : public ::testing::TestWithParam<ControlCase> {};
 

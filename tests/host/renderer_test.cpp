@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <sstream>
 
@@ -236,6 +237,7 @@ struct Layout {
 };
 
 std::string layout_name(const ::testing::TestParamInfo<Layout>& info) { return info.param.name; }
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 
 class RendererOracle : public ::testing::TestWithParam<Layout> {};
 
