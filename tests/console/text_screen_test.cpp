@@ -119,6 +119,8 @@ struct WrapReport {
     int reported_row;
 };
 
+void PrintTo(const WrapReport& c, std::ostream* out) { *out << "row " << c.row; }
+
 class CursorReportWhileWrapPending : public ::testing::TestWithParam<WrapReport> {};
 
 TEST_P(CursorReportWhileWrapPending, ReportsTheRowTheNextCharacterGoesTo) {
