@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace cpushow {
@@ -11,6 +12,8 @@ struct LabelCase {
     ProcessorCode code;
     const char* label;
 };
+
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.code; }
 
 class ProcessorLabel : public ::testing::TestWithParam<LabelCase> {};
 

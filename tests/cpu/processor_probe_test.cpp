@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -58,6 +59,9 @@ const EntryState entry_states[] = {
     {"interrupts_off_bits_set", 0x00247446},
     {"interrupts_on", 0x00000202},
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.model.name; }
+void PrintTo(const EntryState& state, std::ostream* out) { *out << state.name; }
 
 class ProbeOnModel : public ::testing::TestWithParam<std::tuple<ProbeCase, EntryState>> {};
 
