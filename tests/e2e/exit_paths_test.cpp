@@ -138,8 +138,7 @@ TEST(ExitPaths, StoppedByCtrlZTheTerminalIsGivenBackAndContinuingRedrawsTheShow)
     session.send("k");
     for (const char* name : {"pattern_prompt", "report_prompt", "contact_prompt"}) {
         SCOPED_TRACE(name);
-        ShowScreen wanted = load_golden_screen(name);
-        use_this_machine(wanted);
+        const ShowScreen wanted = golden_for_this_machine(name);
         ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
         EXPECT_EQ(screen_difference(session.screen(), wanted, truecolour), "");
         session.send("k");

@@ -71,8 +71,7 @@ TEST_P(WholeShow, EachPromptShowsItsGoldenScreenAndTheEndGivesTheTerminalBack) {
 
     for (const char* name : prompt_screens) {
         SCOPED_TRACE(name);
-        ShowScreen wanted = load_golden_screen(name);
-        use_this_machine(wanted);
+        const ShowScreen wanted = golden_for_this_machine(name);
         ASSERT_TRUE(wait_for_next_prompt(session, show.presentation));
         EXPECT_EQ(screen_difference(session.screen(), wanted, show.presentation), "");
         session.send("k");

@@ -134,8 +134,7 @@ void take_output_for(PtySession& session, milliseconds duration) {
 
 ::testing::AssertionResult wait_for_golden(PtySession& session, const std::string& name,
                                            const Presentation& presentation) {
-    ShowScreen wanted = load_golden_screen(name);
-    use_this_machine(wanted);
+    const ShowScreen wanted = golden_for_this_machine(name);
     const auto shows = [&](const VtermScreen& terminal) {
         return screen_difference(terminal, wanted, presentation).empty();
     };

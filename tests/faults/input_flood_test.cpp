@@ -43,8 +43,7 @@ std::string random_bytes(std::uint32_t seed, bool signal_keys, const termios& se
 ::testing::AssertionResult answer_to_the_end(PtySession& session, std::string& answered) {
     std::vector<ShowScreen> prompts;
     for (const char* name : prompt_names) {
-        prompts.push_back(load_golden_screen(name));
-        use_this_machine(prompts.back());
+        prompts.push_back(golden_for_this_machine(name));
     }
     std::size_t next = 0;  // prompts before this one are past
     while (!session.exit_status()) {
