@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host/host.hpp"
-#include "host/local_clock.hpp"
+#include "console/host.hpp"
+#include "system/local_clock.hpp"
 
 namespace cpushow::bench {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "e2e/show_screens.hpp"
-#include "host/terminal_modes.hpp"
+#include "terminal/terminal_modes.hpp"
 
 namespace cpushow::bench {
 

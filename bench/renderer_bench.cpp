@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/renderer.hpp"
-#include "run/show_driver.hpp"
 #include "simulated_show.hpp"
+#include "support/show_driver.hpp"
+#include "terminal/renderer.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/cp437.hpp"
-#include "run/show_driver.hpp"
+#include "display/cp437.hpp"
+#include "support/show_driver.hpp"
 
 namespace cpushow::bench {
 

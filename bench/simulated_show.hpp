@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/renderer.hpp"
+#include "terminal/renderer.hpp"
 
 namespace cpushow::bench {
 

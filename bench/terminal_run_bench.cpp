@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.hpp"
-#include "host/terminal_modes.hpp"
+#include "console/host.hpp"
 #include "local_ticks.hpp"
 #include "recorded_run.hpp"
 #include "simulated_show.hpp"
 #include "statistics.hpp"
+#include "terminal/terminal_modes.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/key_parser.hpp"
+#include "terminal/key_parser.hpp"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <optional>
 #include <string>
 
-#include "host/cp437.hpp"
-#include "host/palette.hpp"
-#include "host/renderer.hpp"
-#include "host/terminal_modes.hpp"
-#include "vterm_screen.hpp"
+#include "display/cp437.hpp"
+#include "display/palette.hpp"
+#include "support/vterm_screen.hpp"
+#include "terminal/renderer.hpp"
+#include "terminal/terminal_modes.hpp"
 
 namespace {
 

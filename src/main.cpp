@@ -1,18 +1,13 @@
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string_view>
 
 #include "console/console.hpp"
 #include "cpu/machine_processor.hpp"
-#include "host/palette.hpp"
-#include "host/terminal_host.hpp"
 #include "run/run_program.hpp"
+#include "terminal/terminal_host.hpp"
 
 namespace {
 
@@ -21,17 +16,6 @@ constexpr std::string_view usage =
     "Shows which class of x86 processor this is and the system's version,\n"
     "as a short show on an 80x25 colour text screen. Any key steps on.\n";
 
-std::string_view environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string_view{} : std::string_view{value};
-}
-
-bool locale_is_utf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 int show() {
     using namespace cpushow;
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
@@ -39,11 +23,8 @@ int show() {
                    stderr);
         return 1;
     }
-    TerminalOptions options;
-    options.depth = colour_depth_from(environment("COLORTERM"), environment("TERM"));
-    options.glyphs = locale_is_utf8() ? GlyphSet::Utf8 : GlyphSet::Ascii;
     try {
-        TerminalHost host(options);
+        TerminalHost host(terminal_options_from_environment());
         Console console(host);
         MachineProcessor processor;
         return run_program(console, processor);

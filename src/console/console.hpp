@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/host.hpp"
 #include "console/text.hpp"
 #include "console/text_screen.hpp"
-#include "host/host.hpp"
 
 namespace cpushow {
 

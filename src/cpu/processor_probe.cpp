@@ -1,7 +1,5 @@
 #include "cpu/processor_probe.hpp"
 
-#include "cpu/machine_processor.hpp"
-
 namespace cpushow {
 
 namespace {
@@ -61,19 +59,7 @@ ProcessorCode probe_processor(ProcessorPort& processor) {
     }
     // Only the four base family bits count; the extended family is not read.
     const auto family = static_cast<int>((processor.cpuid_leaf1_eax() & family_field) >> 8);
-    if (family == 5) {
-        return 586;
-    }
     return static_cast<ProcessorCode>(family * 100 + 86);
-}
-
-ProcessorCode probe_processor() {
-    MachineProcessor machine;
-    return probe_processor(machine);
-}
-
-Text processor_label(ProcessorCode code) {
-    return concatenate("80", strip_leading_blanks(integer_to_text(code)));
 }
 
 }  // namespace cpushow

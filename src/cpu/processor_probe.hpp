@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "console/text.hpp"
 #include "cpu/processor_port.hpp"
 
 namespace cpushow {
@@ -15,11 +14,5 @@ using ProcessorCode = std::int16_t;
 // processor has it, from the CPUID family. Every register it changes is back
 // as it was on return, except that interrupts are enabled.
 ProcessorCode probe_processor(ProcessorPort& processor);
-
-// The same, on the processor this program runs on.
-ProcessorCode probe_processor();
-
-// "80" and the digits of the code: 386 gives "80386", 1586 gives "801586".
-Text processor_label(ProcessorCode code);
 
 }  // namespace cpushow

@@ -1,5 +1,6 @@
 #include "console/services.hpp"
 #include "cpu/processor_probe.hpp"
+#include "run/processor_label.hpp"
 #include "run/scenes.hpp"
 #include "toolkit/key_prompt.hpp"
 #include "toolkit/placement.hpp"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "host/simulated_host.hpp"
+#include "simulated/simulated_host.hpp"
 
 namespace cpushow {
 namespace {

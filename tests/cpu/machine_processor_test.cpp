@@ -29,19 +29,16 @@ std::optional<int> cpuinfo_family() {
     return std::nullopt;
 }
 
-TEST(MachineProbe, TheLabelFollowsTheBaseFamilyOfProcCpuinfo) {
+TEST(MachineProbe, TheCodeFollowsTheBaseFamilyOfProcCpuinfo) {
     const std::optional<int> family = cpuinfo_family();
     if (!family) {
         GTEST_SKIP() << "/proc/cpuinfo gives no cpu family";
     }
     // The kernel reports base + extended family; the base bits stop at 15.
     const int base_family = std::min(*family, 15);
-    const int expected_code = base_family == 5 ? 586 : base_family * 100 + 86;
+    MachineProcessor machine;
 
-    const ProcessorCode code = probe_processor();
-
-    EXPECT_EQ(code, expected_code);
-    EXPECT_EQ(processor_label(code), "80" + std::to_string(expected_code));
+    EXPECT_EQ(probe_processor(machine), base_family * 100 + 86);
 }
 
 TEST(MachineProbe, LeavesFlagsBits12To15AcAndIdAsItFoundThem) {

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "simulated_processor.hpp"
+#include "support/simulated_processor.hpp"
 
 namespace cpushow {
 namespace {
@@ -26,26 +26,25 @@ using ::testing::IsEmpty;
 struct ProbeCase {
     ProcessorModel model;
     ProcessorCode code;
-    const char* label;
 };
 
 // Each model's rules for FLAGS bits 12-15, AC, ID and CPUID.
 const ProbeCase probe_cases[] = {
-    {sixteen_bit_model("i8088", 0xF000), 88, "8088"},
-    {sixteen_bit_model("i80286_real_mode", 0x0000), 286, "80286"},
-    {model_without_cpuid("i80386", false), 386, "80386"},
-    {model_without_cpuid("i80486_without_cpuid", true), 486, "80486"},
-    {model_with_cpuid("i80486_with_cpuid", 0x480), 486, "80486"},
-    {model_with_cpuid("pentium", 0x543), 586, "80586"},
-    {model_with_cpuid("family_6", 0x633), 686, "80686"},
-    {model_with_cpuid("family_15", 0xF29), 1586, "801586"},
+    {sixteen_bit_model("i8088", 0xF000), 88},
+    {sixteen_bit_model("i80286_real_mode", 0x0000), 286},
+    {model_without_cpuid("i80386", false), 386},
+    {model_without_cpuid("i80486_without_cpuid", true), 486},
+    {model_with_cpuid("i80486_with_cpuid", 0x480), 486},
+    {model_with_cpuid("pentium", 0x543), 586},
+    {model_with_cpuid("family_6", 0x633), 686},
+    {model_with_cpuid("family_15", 0xF29), 1586},
     // The extended family (bits 20-27) is not read.
-    {model_with_cpuid("family_15_extended_family_1", 0xF42 | 0x100000), 1586, "801586"},
+    {model_with_cpuid("family_15_extended_family_1", 0xF42 | 0x100000), 1586},
     // Every bit but the four family bits set: only those four count.
-    {model_with_cpuid("family_0", 0xFFFFF0FF), 86, "8086"},
+    {model_with_cpuid("family_0", 0xFFFFF0FF), 86},
     // A user-mode program today: IOPL and bit 15 read clear but NT changes, so
     // the pattern reads back as 0100, which is mixed, and the probe goes on.
-    {model_with_cpuid("user_mode_family_25", 0xA20F10, 0xB000), 1586, "801586"},
+    {model_with_cpuid("user_mode_family_25", 0xA20F10, 0xB000), 1586},
 };
 
 struct EntryState {
@@ -70,10 +69,7 @@ TEST_P(ProbeOnModel, GivesTheClassRestoresTheFlagsAndEnablesInterrupts) {
     SimulatedProcessor processor(probe_case.model, entry_state.eflags);
     const std::uint32_t entry = processor.eflags();
 
-    const ProcessorCode code = probe_processor(processor);
-
-    EXPECT_EQ(code, probe_case.code);
-    EXPECT_EQ(processor_label(code), probe_case.label);
+    EXPECT_EQ(probe_processor(processor), probe_case.code);
     // Only IF may differ from the entry value, and it is set.
     EXPECT_EQ(hex(processor.eflags()), hex(entry | interrupt_flag));
     EXPECT_THAT(processor.faults(), IsEmpty());

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/vterm_screen.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace cpushow::testing {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/text.hpp"
-#include "host/cp437.hpp"
-#include "host/os_version.hpp"
+#include "display/cp437.hpp"
+#include "system/os_version.hpp"
 #include "toolkit/placement.hpp"
 
 namespace cpushow::testing {

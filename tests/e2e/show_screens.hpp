@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "display/palette.hpp"
 #include "e2e/pty_session.hpp"
-#include "host/palette.hpp"
-#include "host/renderer.hpp"
-#include "host/vterm_screen.hpp"
+#include "support/vterm_screen.hpp"
+#include "terminal/renderer.hpp"
 
 // What the show's screens look like in a terminal, for tests that read them
 // back from a terminal emulator. Rows and columns of the 80x25 screen are

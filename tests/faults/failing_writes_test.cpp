@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "e2e/terminal_checks.hpp"
-#include "faults/fault_runs.hpp"
-#include "host/terminal_modes.hpp"
+#include "fault_runs.hpp"
+#include "terminal/terminal_modes.hpp"
 
 namespace cpushow::testing {
 namespace {

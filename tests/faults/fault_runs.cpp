@@ -1,4 +1,4 @@
-#include "faults/fault_runs.hpp"
+#include "fault_runs.hpp"
 
 #include <algorithm>
 #include <fstream>

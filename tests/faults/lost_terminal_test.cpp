@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "e2e/terminal_checks.hpp"
-#include "faults/fault_runs.hpp"
+#include "fault_runs.hpp"
 
 namespace cpushow::testing {
 namespace {

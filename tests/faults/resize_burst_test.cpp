@@ -4,7 +4,7 @@
 #include <string>
 
 #include "e2e/terminal_checks.hpp"
-#include "faults/fault_runs.hpp"
+#include "fault_runs.hpp"
 
 namespace cpushow::testing {
 namespace {

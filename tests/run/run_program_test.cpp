@@ -6,8 +6,8 @@
 #include <functional>
 #include <ostream>
 
-#include "run/golden_screen.hpp"
-#include "run/show_driver.hpp"
+#include "support/golden_screen.hpp"
+#include "support/show_driver.hpp"
 
 namespace cpushow::testing {
 namespace {

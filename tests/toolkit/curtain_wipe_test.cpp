@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/simulated_host.hpp"
 #include "screen_support.hpp"
+#include "simulated/simulated_host.hpp"
 #include "toolkit/title_banner.hpp"
 
 namespace cpushow {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/simulated_host.hpp"
 #include "screen_support.hpp"
+#include "simulated/simulated_host.hpp"
 #include "toolkit/screen_colours.hpp"
 
 namespace cpushow {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/text.hpp"
-#include "host/simulated_host.hpp"
 #include "screen_support.hpp"
+#include "simulated/simulated_host.hpp"
 
 namespace cpushow {
 namespace {

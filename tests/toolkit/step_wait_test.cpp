@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/simulated_host.hpp"
+#include "simulated/simulated_host.hpp"
 
 namespace cpushow {
 namespace {

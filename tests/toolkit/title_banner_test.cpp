@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "host/simulated_host.hpp"
 #include "screen_support.hpp"
+#include "simulated/simulated_host.hpp"
 
 namespace cpushow {
 namespace {

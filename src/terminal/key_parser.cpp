@@ -1,0 +1,359 @@
+#include "terminal/key_parser.hpp"
+
+#include "display/cp437.hpp"
+
+namespace cpushow {
+
+namespace {
+
+constexpr std::uint8_t esc = 0x1B;
+constexpr std::uint8_t esc_scan = 0x01;
+constexpr int max_parameter = 9999;
+
+constexpr std::uint8_t scan_none = 0x00;
+constexpr std::uint8_t scan_tab = 0x0F;
+constexpr std::uint8_t scan_f1 = 0x3B;
+constexpr std::uint8_t scan_home = 0x47;
+constexpr std::uint8_t scan_up = 0x48;
+constexpr std::uint8_t scan_page_up = 0x49;
+constexpr std::uint8_t scan_left = 0x4B;
+constexpr std::uint8_t scan_centre = 0x4C;
+constexpr std::uint8_t scan_right = 0x4D;
+constexpr std::uint8_t scan_end = 0x4F;
+constexpr std::uint8_t scan_down = 0x50;
+constexpr std::uint8_t scan_page_down = 0x51;
+constexpr std::uint8_t scan_insert = 0x52;
+constexpr std::uint8_t scan_delete = 0x53;
+constexpr std::uint8_t scan_f11 = 0x85;
+constexpr std::uint8_t scan_f12 = 0x86;
+
+// The PC scan code of the key that types each ASCII byte on a US layout,
+// with the control bytes as Ctrl and a letter (or the key that sends them).
+constexpr std::array<std::uint8_t, 128> ascii_scan = [] {
+    std::array<std::uint8_t, 128> table{};
+    struct KeyRow {
+        std::string_view plain;
+        std::string_view shifted;
+        std::uint8_t first_scan;
+    };
+    constexpr std::array<KeyRow, 4> rows = {{
+        {"1234567890-=", "!@#$%^&*()_+", 0x02},
+        {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+        {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+        {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+    }};
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.plain.size(); ++i) {
+            const auto scan = static_cast<std::uint8_t>(row.first_scan + i);
+            table[static_cast<std::uint8_t>(row.plain[i])] = scan;
+            table[static_cast<std::uint8_t>(row.shifted[i])] = scan;
+        }
+    }
+    for (int code = 1; code <= 26; ++code) {  // Ctrl-A to Ctrl-Z
+        table[static_cast<std::size_t>(code)] = table[static_cast<std::size_t>('a' + code - 1)];
+    }
+    table[0x00] = 0x03;  // Ctrl-@, on the 2 key
+    table[0x08] = 0x0E;  // Backspace
+    table[0x09] = scan_tab;
+    table[0x0D] = 0x1C;  // Enter
+    table[esc] = esc_scan;
+    table[0x1C] = 0x2B;  // Ctrl-backslash
+    table[0x1D] = 0x1B;  // Ctrl-]
+    table[0x1E] = 0x07;  // Ctrl-^, on the 6 key
+    table[0x1F] = 0x0C;  // Ctrl-_, on the minus key
+    table[' '] = 0x39;
+    table[0x7F] = 0x0E;  // Backspace as most terminals send it
+    return table;
+}();
+
+// Alt and a key: the key's scan code, except on the digit row, which has codes of its own.
+constexpr std::uint8_t alt_scan(std::uint8_t byte) {
+    constexpr std::string_view digit_row = "1234567890-=";
+    const auto at = digit_row.find(static_cast<char>(byte));
+    if (at != std::string_view::npos) {
+        return static_cast<std::uint8_t>(0x78 + at);
+    }
+    return byte < 0x80 ? ascii_scan[byte] : scan_none;
+}
+
+struct NamedKey {
+    int name;  // a final byte, or the number before ~
+    std::uint8_t scan;
+};
+
+// The keys a final byte names, shared by CSI and SS3 (ESC [ 1;5 A and ESC O A).
+constexpr std::array<NamedKey, 12> letter_keys = {{
+    {'A', scan_up},
+    {'B', scan_down},
+    {'C', scan_right},
+    {'D', scan_left},
+    {'E', scan_centre},
+    {'F', scan_end},
+    {'H', scan_home},
+    {'P', scan_f1},
+    {'Q', scan_f1 + 1},
+    {'R', scan_f1 + 2},
+    {'S', scan_f1 + 3},
+    {'Z', scan_tab},  // Shift-Tab
+}};
+
+// ESC [ n ~
+constexpr std::array<NamedKey, 20> tilde_keys = {{
+    {1, scan_home},      {2, scan_insert},  {3, scan_delete},  {4, scan_end},     {5, scan_page_up},
+    {6, scan_page_down}, {7, scan_home},    {8, scan_end},     {11, scan_f1},     {12, scan_f1 + 1},
+    {13, scan_f1 + 2},   {14, scan_f1 + 3}, {15, scan_f1 + 4}, {17, scan_f1 + 5}, {18, scan_f1 + 6},
+    {19, scan_f1 + 7},   {20, scan_f1 + 8}, {21, scan_f1 + 9}, {23, scan_f11},    {24, scan_f12},
+}};
+
+template <std::size_t size>
+constexpr std::uint8_t scan_named(const std::array<NamedKey, size>& keys, int name) {
+    for (const auto& key : keys) {
+        if (key.name == name) {
+            return key.scan;
+        }
+    }
+    return scan_none;
+}
+
+constexpr bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+constexpr bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+constexpr bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+std::size_t KeyParser::feed(std::string_view bytes, Clock::time_point now) {
+    completed_ = 0;
+    for (char byte : bytes) {
+        step(static_cast<std::uint8_t>(byte));
+    }
+    if (!bytes.empty()) {
+        last_byte_ = now;
+    }
+    return completed_;
+}
+
+std::size_t KeyParser::expire(Clock::time_point now) {
+    completed_ = 0;
+    if (state_ == State::Ground || now - last_byte_ < escape_timeout) {
+        return 0;
+    }
+    switch (state_) {
+    case State::Escape:
+        emit({esc, esc_scan});
+        break;
+    case State::Csi:
+    case State::Ss3:
+        // Esc and one more byte was Alt and a key after all.
+        if (sequence_bytes_ == 2) {
+            emit({0, alt_scan(state_ == State::Csi ? '[' : 'O')});
+        } else {
+            emit_unknown();
+        }
+        break;
+    case State::LinuxFunction:
+        emit_unknown();
+        break;
+    case State::Utf8:
+        emit(utf8_alt_ ? KeyPress{0, 0} : KeyPress{'?', 0});
+        break;
+    case State::Skip:
+    case State::Ground:
+        break;  // a skipped sequence has had its key already
+    }
+    state_ = State::Ground;
+    return completed_;
+}
+
+std::optional<KeyParser::Clock::time_point> KeyParser::deadline() const {
+    if (state_ == State::Ground) {
+        return std::nullopt;
+    }
+    return last_byte_ + escape_timeout;
+}
+
+std::optional<KeyPress> KeyParser::take() {
+    if (size_ == 0) {
+        return std::nullopt;
+    }
+    const KeyPress key = queue_[head_];
+    head_ = (head_ + 1) % queue_.size();
+    --size_;
+    return key;
+}
+
+void KeyParser::emit(KeyPress key) {
+    ++completed_;
+    if (size_ == queue_.size()) {
+        ++dropped_;
+        return;
+    }
+    queue_[(head_ + size_) % queue_.size()] = key;
+    ++size_;
+}
+
+void KeyParser::step(std::uint8_t byte) {
+    switch (state_) {
+    case State::Ground:
+        ground(byte);
+        break;
+    case State::Escape:
+        escape(byte);
+        break;
+    case State::Csi:
+    case State::Ss3:
+        sequence(byte);
+        break;
+    case State::LinuxFunction:
+        linux_function(byte);
+        break;
+    case State::Utf8:
+        utf8(byte);
+        break;
+    case State::Skip:
+        skip(byte);
+        break;
+    }
+}
+
+void KeyParser::ground(std::uint8_t byte) {
+    if (byte == esc) {
+        state_ = State::Escape;
+        sequence_bytes_ = 1;
+    } else if (byte < 0x80) {
+        emit({byte, ascii_scan[byte]});
+    } else if (!start_utf8(byte, false)) {
+        emit({'?', 0});
+    }
+}
+
+bool KeyParser::start_utf8(std::uint8_t lead, bool alt) {
+    if (encoding_ != Encoding::Utf8) {
+        return false;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        utf8_size_ = 2;
+        utf8_point_ = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        utf8_size_ = 3;
+        utf8_point_ = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        utf8_size_ = 4;
+        utf8_point_ = lead & 0x07;
+    } else {
+        return false;
+    }
+    utf8_left_ = utf8_size_ - 1;
+    utf8_alt_ = alt;
+    state_ = State::Utf8;
+    return true;
+}
+
+void KeyParser::escape(std::uint8_t byte) {
+    if (byte == '[' || byte == 'O') {
+        state_ = byte == '[' ? State::Csi : State::Ss3;
+        sequence_bytes_ = 2;
+        first_parameter_ = 0;
+        in_first_parameter_ = true;
+        unusual_ = false;
+    } else if (byte == esc) {
+        emit({esc, esc_scan});  // the first Esc stood alone; the second one waits
+    } else if (byte < 0x80) {
+        emit({0, alt_scan(byte)});
+        state_ = State::Ground;
+    } else if (!start_utf8(byte, true)) {
+        emit_unknown();
+        state_ = State::Ground;
+    }
+}
+
+void KeyParser::sequence(std::uint8_t byte) {
+    if (sequence_bytes_ == 2 && state_ == State::Csi && byte == '[') {
+        state_ = State::LinuxFunction;  // ESC [ [ A is F1 on the Linux console
+        ++sequence_bytes_;
+        return;
+    }
+    if (is_final(byte)) {
+        std::uint8_t scan = scan_none;
+        if (!unusual_) {
+            scan = byte == '~' && state_ == State::Csi ? scan_named(tilde_keys, first_parameter_)
+                                                       : scan_named(letter_keys, byte);
+        }
+        emit({0, scan});
+        state_ = State::Ground;
+        return;
+    }
+    if (!is_parameter(byte) && !is_intermediate(byte)) {
+        abandon();
+        step(byte);
+        return;
+    }
+    if (++sequence_bytes_ > max_sequence_bytes) {
+        emit_unknown();
+        state_ = State::Skip;
+        return;
+    }
+    if (byte >= '0' && byte <= '9') {
+        if (in_first_parameter_ && first_parameter_ <= max_parameter) {
+            first_parameter_ = first_parameter_ * 10 + (byte - '0');
+        }
+    } else if (byte == ';' || byte == ':') {
+        in_first_parameter_ = false;
+    } else {
+        // An intermediate or a private marker: a report or a mouse event, not a key.
+        unusual_ = true;
+    }
+}
+
+void KeyParser::linux_function(std::uint8_t byte) {
+    if (!is_final(byte)) {
+        abandon();
+        step(byte);
+        return;
+    }
+    const bool named = byte >= 'A' && byte <= 'E';
+    emit({0, named ? static_cast<std::uint8_t>(scan_f1 + byte - 'A') : scan_none});
+    state_ = State::Ground;
+}
+
+void KeyParser::utf8(std::uint8_t byte) {
+    if ((byte & 0xC0) != 0x80) {
+        abandon();
+        step(byte);
+        return;
+    }
+    utf8_point_ = (utf8_point_ << 6) | (byte & 0x3F);
+    if (--utf8_left_ > 0) {
+        return;
+    }
+    state_ = State::Ground;
+    if (utf8_alt_) {
+        emit_unknown();
+        return;
+    }
+    constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = utf8_point_ >= smallest[static_cast<std::size_t>(utf8_size_)] &&
+                       utf8_point_ <= 0x10FFFF && !(utf8_point_ >= 0xD800 && utf8_point_ <= 0xDFFF);
+    const auto code = valid ? cp437::code_of(utf8_point_) : std::nullopt;
+    emit({code && *code >= 0x80 ? *code : static_cast<std::uint8_t>('?'), 0});
+}
+
+void KeyParser::skip(std::uint8_t byte) {
+    if (is_parameter(byte) || is_intermediate(byte)) {
+        return;
+    }
+    state_ = State::Ground;
+    if (!is_final(byte)) {
+        step(byte);
+    }
+}
+
+void KeyParser::abandon() {
+    if (state_ == State::Utf8) {
+        emit(utf8_alt_ ? KeyPress{0, 0} : KeyPress{'?', 0});
+    } else {
+        emit_unknown();
+    }
+    state_ = State::Ground;
+}
+
+}  // namespace cpushow

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/host.hpp"
+
+namespace cpushow {
+
+// Turns the bytes a terminal sends into key presses as the PC's keyboard
+// buffer holds them. A pure state machine: bytes go in (split anywhere),
+// keys come out, and time only moves through expire().
+//
+// - A printable or control byte is one key: code the byte, scan the PC scan
+//   code of the key on a US layout (0 where there is none).
+// - A UTF-8 character is one key: code its code page 437 code when it has one
+//   among 128-255, else '?'. Malformed UTF-8 gives '?' once for the bytes
+//   read so far. In single-byte mode every byte from 128 up is a '?' key.
+// - An escape sequence is one key. Cursor and function keys give code 0 and
+//   the PC scan code: Up 48h, Down 50h, Left 4Bh, Right 4Dh, Home 47h, End
+//   4Fh, PgUp 49h, PgDn 51h, Ins 52h, Del 53h, the keypad centre 4Ch, F1-F10
+//   3Bh-44h, F11 85h, F12 86h, Shift-Tab 0Fh. Modifiers (ESC [1;5A) are read
+//   and ignored: the unmodified key's code is given. Any other sequence is
+//   code 0, scan 0.
+// - Esc and a character (Alt) is code 0 and the PC's Alt code of that key:
+//   its scan code, and 78h-83h for the digit row.
+// - A lone Esc, or a sequence cut off, waits: expire() completes it once
+//   escape_timeout has passed since its last byte, Esc as code 27, scan 1.
+//
+// Memory stays bounded whatever arrives: a sequence longer than
+// max_sequence_bytes gives one key and the rest of it is skipped, and keys
+// beyond queue_capacity are dropped but counted. There are never more keys
+// than bytes.
+class KeyParser {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr std::chrono::milliseconds escape_timeout{25};
+    static constexpr std::size_t max_sequence_bytes = 32;
+    static constexpr std::size_t queue_capacity = 64;
+
+    enum class Encoding { Utf8, SingleByte };
+
+    explicit KeyParser(Encoding encoding = Encoding::Utf8) : encoding_(encoding) {}
+
+    // Reads bytes that arrived at `now`. Returns the keys they completed,
+    // dropped ones included.
+    std::size_t feed(std::string_view bytes, Clock::time_point now);
+    // Completes the key left waiting when escape_timeout has passed since its
+    // last byte. Returns the keys completed, 0 or 1.
+    std::size_t expire(Clock::time_point now);
+    // When expire() will complete the waiting key; empty when none waits.
+    std::optional<Clock::time_point> deadline() const;
+
+    std::optional<KeyPress> take();
+    std::size_t queued() const { return size_; }
+    // Keys completed while the queue was full: lost, though each was a key press.
+    std::uint64_t dropped() const { return dropped_; }
+
+private:
+    enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8, Skip };
+
+    void step(std::uint8_t byte);
+    void ground(std::uint8_t byte);
+    void escape(std::uint8_t byte);
+    void sequence(std::uint8_t byte);
+    void linux_function(std::uint8_t byte);
+    void utf8(std::uint8_t byte);
+    void skip(std::uint8_t byte);
+    bool start_utf8(std::uint8_t lead, bool alt);
+    // Ends the sequence under way with the key for what was read of it.
+    void abandon();
+    void emit(KeyPress key);
+    void emit_unknown() { emit({0, 0}); }
+
+    Encoding encoding_;
+    State state_ = State::Ground;
+    std::size_t sequence_bytes_ = 0;  // bytes of the sequence under way, Esc included
+    int first_parameter_ = 0;         // of a CSI or SS3 sequence
+    bool in_first_parameter_ = true;
+    bool unusual_ = false;  // a private marker or intermediate byte was seen
+    char32_t utf8_point_ = 0;
+    int utf8_left_ = 0;
+    int utf8_size_ = 0;
+    bool utf8_alt_ = false;  // the character came after an Esc
+    Clock::time_point last_byte_{};
+
+    std::array<KeyPress, queue_capacity> queue_{};
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+    std::uint64_t dropped_ = 0;
+    std::size_t completed_ = 0;  // keys completed by the current call
+};
+
+}  // namespace cpushow

@@ -1,0 +1,118 @@
+#include "terminal/terminal_guard.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "system/fd_io.hpp"
+#include "terminal/terminal_modes.hpp"
+
+namespace cpushow {
+
+namespace {
+
+// What a crash handler needs to give the terminal back; it can reach nothing
+// else. Set while the terminal is taken.
+struct CrashRestore {
+    int in_fd = -1;
+    int out_fd = -1;
+    termios settings{};
+};
+CrashRestore crash_restore;
+std::atomic<bool> crash_restore_armed{false};
+
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+extern "C" void restore_and_reraise(int signo) {
+    // Only async-signal-safe calls, and only once.
+    if (crash_restore_armed.exchange(false)) {
+        const std::string_view leave = terminal_modes::leave;
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(crash_restore.out_fd, leave.data(), leave.size());
+        tcsetattr(crash_restore.in_fd, TCSAFLUSH, &crash_restore.settings);
+    }
+    signal(signo, SIG_DFL);
+    raise(signo);
+}
+
+void arm_crash_restore(int in_fd, int out_fd, const termios& settings) {
+    crash_restore.in_fd = in_fd;
+    crash_restore.out_fd = out_fd;
+    crash_restore.settings = settings;
+    crash_restore_armed.store(true);
+    struct sigaction action {};
+    action.sa_handler = restore_and_reraise;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signo : crash_signals) {
+        sigaction(signo, &action, nullptr);
+    }
+}
+
+void disarm_crash_restore() {
+    crash_restore_armed.store(false);
+    for (const int signo : crash_signals) {
+        signal(signo, SIG_DFL);
+    }
+}
+
+termios raw_from(termios settings) {
+    // Raw input, but ISIG stays: Ctrl-C, Ctrl-\ and Ctrl-Z keep their meaning.
+    settings.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    settings.c_cflag |= CS8;
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return settings;
+}
+
+}  // namespace
+
+TerminalGuard::TerminalGuard(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+    if (tcgetattr(in_fd_, &saved_) != 0) {
+        throw std::runtime_error("not a terminal");
+    }
+}
+
+TerminalGuard::~TerminalGuard() { release(); }
+
+void TerminalGuard::take() {
+    if (taken_) {
+        return;
+    }
+    const termios raw = raw_from(saved_);
+    tcsetattr(in_fd_, TCSAFLUSH, &raw);
+    arm_crash_restore(in_fd_, out_fd_, saved_);
+    taken_ = true;
+    write_all(out_fd_, terminal_modes::enter);
+}
+
+void TerminalGuard::reassert() {
+    if (!taken_) {
+        take();
+        return;
+    }
+    const termios raw = raw_from(saved_);
+    tcsetattr(in_fd_, TCSANOW, &raw);
+    write_all(out_fd_, terminal_modes::enter);
+}
+
+void TerminalGuard::release() {
+    if (!taken_) {
+        return;
+    }
+    taken_ = false;
+    write_all(out_fd_, terminal_modes::leave);
+    // TCSAFLUSH: keys typed after the last prompt are the show's, not the shell's.
+    tcsetattr(in_fd_, TCSAFLUSH, &saved_);
+    disarm_crash_restore();
+}
+
+}  // namespace cpushow

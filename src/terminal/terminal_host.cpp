@@ -1,0 +1,170 @@
+#include "terminal/terminal_host.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+#include "system/fd_io.hpp"
+#include "system/local_clock.hpp"
+#include "system/os_version.hpp"
+#include "terminal/terminal_modes.hpp"
+
+namespace cpushow {
+
+namespace {
+
+constexpr int exit_code_for_lost_terminal = 1;
+
+timespec timespec_of(std::chrono::nanoseconds duration) {
+    const auto ns = std::max<std::int64_t>(duration.count(), 0);
+    return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const TerminalOptions& options)
+    : options_(options),
+      guard_(options.in_fd, options.out_fd),
+      parser_(options.glyphs == GlyphSet::Utf8 ? KeyParser::Encoding::Utf8
+                                               : KeyParser::Encoding::SingleByte) {
+    profile_ = {query_size(), options.depth, options.glyphs};
+    guard_.take();
+}
+
+TerminalHost::~TerminalHost() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        sigaddset(&ending, signo);
+    }
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+}
+
+void TerminalHost::present(const TextScreen& screen) {
+    write_out(renderer_.frame(screen, profile_));
+    drawn_ = true;
+}
+
+std::optional<KeyPress> TerminalHost::take_key() { return parser_.take(); }
+
+std::uint32_t TerminalHost::clock_ticks() { return local_tick_time().ticks; }
+
+void TerminalHost::wait_for_tick_or_key() {
+    handle_signals();
+    // A fifth of a millisecond past the boundary, so that the clock has surely
+    // moved on when it is read again, whatever the timer rounds to.
+    auto timeout = local_tick_time().to_next + std::chrono::microseconds(200);
+    if (const auto deadline = parser_.deadline()) {
+        timeout = std::min<std::chrono::nanoseconds>(timeout, *deadline - KeyParser::Clock::now());
+    }
+    pollfd watched[2] = {{options_.in_fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+    const timespec wait = timespec_of(timeout);
+    const int ready = ::ppoll(watched, 2, &wait, nullptr);
+    if (ready < 0 && errno != EINTR) {
+        terminal_gone();
+    }
+    if (ready > 0 && watched[1].revents != 0) {
+        handle_signals();
+    }
+    if (ready > 0 && watched[0].revents != 0) {
+        read_input();
+    }
+    parser_.expire(KeyParser::Clock::now());
+}
+
+void TerminalHost::ring_bell() { write_out(terminal_modes::bell); }
+
+OsVersion TerminalHost::os_version() { return kernel_version(); }
+
+void TerminalHost::handle_signals() {
+    const std::uint64_t arrived = signals_.take();
+    if (const int ending = SignalPipe::ending_signal(); ending != 0) {
+        throw ShowStopped{128 + ending};
+    }
+    if ((arrived & SignalPipe::bit(SIGTSTP)) != 0) {
+        suspend();
+        return;
+    }
+    if ((arrived & SignalPipe::bit(SIGCONT)) != 0) {
+        // Stopped by someone else (SIGSTOP): the shell may have changed the
+        // terminal meanwhile, so take it again.
+        guard_.reassert();
+        redraw();
+        return;
+    }
+    if ((arrived & SignalPipe::bit(SIGWINCH)) != 0) {
+        redraw();
+    }
+}
+
+void TerminalHost::suspend() {
+    guard_.release();
+    signals_.stop_process();
+    // Ended while stopped (a shell continues a job it ends, so that it can
+    // act on the signal): leave the terminal as it is, given back.
+    if (const int ending = SignalPipe::ending_signal(); ending != 0) {
+        throw ShowStopped{128 + ending};
+    }
+    // Running again: the size may have changed while we were stopped.
+    guard_.take();
+    signals_.take();
+    redraw();
+}
+
+void TerminalHost::redraw() {
+    profile_.size = query_size();
+    renderer_.invalidate();
+    if (drawn_) {
+        write_out(renderer_.frame(profile_));
+    }
+}
+
+void TerminalHost::read_input() {
+    char bytes[4096];
+    const ssize_t count = ::read(options_.in_fd, bytes, sizeof bytes);
+    if (count > 0) {
+        parser_.feed(std::string_view(bytes, static_cast<std::size_t>(count)),
+                     KeyParser::Clock::now());
+        return;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return;
+    }
+    terminal_gone();  // end of input, EIO: the terminal hung up
+}
+
+void TerminalHost::write_out(std::string_view bytes) {
+    const bool written = write_all(options_.out_fd, bytes, [] {
+        if (const int ending = SignalPipe::ending_signal(); ending != 0) {
+            throw ShowStopped{128 + ending};
+        }
+    });
+    if (!written) {
+        terminal_gone();
+    }
+}
+
+TerminalSize TerminalHost::query_size() const {
+    winsize size{};
+    if (::ioctl(options_.out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return {};  // unknown: assume the PC's own 80x25
+    }
+    // Every margin cell is written on a full redraw, so an absurd reported
+    // size (up to 65535 square) must not turn into gigabytes of blanks.
+    constexpr int largest_rows = 500;
+    constexpr int largest_columns = 2000;
+    return {std::min<int>(size.ws_row, largest_rows), std::min<int>(size.ws_col, largest_columns)};
+}
+
+void TerminalHost::terminal_gone() {
+    if (const int ending = SignalPipe::ending_signal(); ending != 0) {
+        throw ShowStopped{128 + ending};  // the hang-up's SIGHUP came first
+    }
+    throw ShowStopped{exit_code_for_lost_terminal};
+}
+
+}  // namespace cpushow

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "console/host.hpp"
+#include "system/signal_pipe.hpp"
+#include "terminal/key_parser.hpp"
+#include "terminal/renderer.hpp"
+#include "terminal/terminal_guard.hpp"
+#include "terminal/terminal_options.hpp"
+
+namespace cpushow {
+
+// The real terminal as the PC's display, keyboard and timer. It takes the
+// terminal when made and gives it back as found when destroyed. Waits sleep
+// in ppoll(2) until the next timer tick, a key or a signal. A signal that
+// ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) and a terminal that
+// goes away surface as ShowStopped from present() or a wait.
+class TerminalHost final : public Host {
+public:
+    explicit TerminalHost(const TerminalOptions& options);
+    // Gives the terminal back. From then on the ending signals stay blocked:
+    // the program is on its way out, and a late SIGHUP or SIGTERM must not
+    // turn its exit status into a kill.
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    void present(const TextScreen& screen) override;
+    std::optional<KeyPress> take_key() override;
+    std::uint32_t clock_ticks() override;
+    void wait_for_tick_or_key() override;
+    void ring_bell() override;
+    OsVersion os_version() override;
+
+private:
+    void handle_signals();
+    void read_input();
+    void write_out(std::string_view bytes);
+    void suspend();
+    void redraw();
+    TerminalSize query_size() const;
+    [[noreturn]] void terminal_gone();
+
+    TerminalOptions options_;
+    // Declared before the guard, so that the terminal is given back while the
+    // handlers still turn a signal into a flag.
+    SignalPipe signals_;
+    TerminalGuard guard_;
+    Renderer renderer_;
+    KeyParser parser_;
+    TerminalProfile profile_;
+    bool drawn_ = false;  // a screen has been presented and can be redrawn
+};
+
+}  // namespace cpushow

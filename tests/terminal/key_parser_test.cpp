@@ -1,0 +1,319 @@
+#include "terminal/key_parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace cpushow {
+namespace {
+
+using Clock = KeyParser::Clock;
+using std::chrono::milliseconds;
+
+const Clock::time_point start = Clock::time_point{} + std::chrono::hours(1);
+
+std::vector<KeyPress> take_all(KeyParser& parser) {
+    std::vector<KeyPress> keys;
+    while (const auto key = parser.take()) {
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+std::vector<KeyPress> parse(std::string_view bytes,
+                            KeyParser::Encoding encoding = KeyParser::Encoding::Utf8) {
+    KeyParser parser(encoding);
+    parser.feed(bytes, start);
+    return take_all(parser);
+}
+
+// Bytes, then the time passing, as after the user stopped typing.
+std::vector<KeyPress> parse_then_wait(std::string_view bytes) {
+    KeyParser parser;
+    parser.feed(bytes, start);
+    parser.expire(start + KeyParser::escape_timeout);
+    return take_all(parser);
+}
+
+std::string describe(const std::vector<KeyPress>& keys) {
+    std::string text;
+    for (const auto& key : keys) {
+        text += "{" + std::to_string(key.code) + "," + std::to_string(key.scan) + "}";
+    }
+    return text;
+}
+
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+    std::vector<KeyPress> keys;
+};
+
+constexpr KeyPress special(std::uint8_t scan) { return {0, scan}; }
+constexpr KeyPress unknown{0, 0};
+
+// Complete inputs: their keys come without any wait.
+const std::vector<KeyCase> complete_cases = {
+    {"letter", "a", {{'a', 0x1E}}},
+    {"capital letter", "A", {{'A', 0x1E}}},
+    {"digit", "1", {{'1', 0x02}}},
+    {"shifted digit", "!", {{'!', 0x02}}},
+    {"space", " ", {{' ', 0x39}}},
+    {"enter", "\r", {{13, 0x1C}}},
+    {"tab", "\t", {{9, 0x0F}}},
+    {"backspace as DEL", "\x7f", {{127, 0x0E}}},
+    {"ctrl-a", "\x01", {{1, 0x1E}}},
+    {"ctrl-c", "\x03", {{3, 0x2E}}},
+    {"ctrl-at", std::string(1, '\0'), {{0, 0x03}}},
+    {"several bytes", "ab1", {{'a', 0x1E}, {'b', 0x30}, {'1', 0x02}}},
+    {"accented letter", "é", {{130, 0}}},
+    {"shade", "░", {{176, 0}}},
+    {"no-break space", "\u00a0", {{255, 0}}},
+    {"character outside the code page", "€", {{'?', 0}}},
+    {"picture of a control code", "☺", {{'?', 0}}},
+    {"four-byte character", "😀", {{'?', 0}}},
+    {"up", "\x1b[A", {special(0x48)}},
+    {"down", "\x1b[B", {special(0x50)}},
+    {"right", "\x1b[C", {special(0x4D)}},
+    {"left", "\x1b[D", {special(0x4B)}},
+    {"home", "\x1b[H", {special(0x47)}},
+    {"end", "\x1b[F", {special(0x4F)}},
+    {"keypad centre", "\x1b[E", {special(0x4C)}},
+    {"shift-tab", "\x1b[Z", {special(0x0F)}},
+    {"up in application mode", "\x1bOA", {special(0x48)}},
+    {"home in application mode", "\x1bOH", {special(0x47)}},
+    {"ctrl-up", "\x1b[1;5A", {special(0x48)}},
+    {"shift-end", "\x1b[1;2F", {special(0x4F)}},
+    {"home tilde", "\x1b[1~", {special(0x47)}},
+    {"insert", "\x1b[2~", {special(0x52)}},
+    {"delete", "\x1b[3~", {special(0x53)}},
+    {"ctrl-delete", "\x1b[3;5~", {special(0x53)}},
+    {"end tilde", "\x1b[4~", {special(0x4F)}},
+    {"page up", "\x1b[5~", {special(0x49)}},
+    {"page down", "\x1b[6~", {special(0x51)}},
+    {"rxvt home", "\x1b[7~", {special(0x47)}},
+    {"rxvt end", "\x1b[8~", {special(0x4F)}},
+    {"f1", "\x1bOP", {special(0x3B)}},
+    {"f2", "\x1bOQ", {special(0x3C)}},
+    {"f3", "\x1bOR", {special(0x3D)}},
+    {"f4", "\x1bOS", {special(0x3E)}},
+    {"shift-f1", "\x1b[1;2P", {special(0x3B)}},
+    {"f1 tilde", "\x1b[11~", {special(0x3B)}},
+    {"f4 tilde", "\x1b[14~", {special(0x3E)}},
+    {"f5", "\x1b[15~", {special(0x3F)}},
+    {"shift-f5", "\x1b[15;2~", {special(0x3F)}},
+    {"f6", "\x1b[17~", {special(0x40)}},
+    {"f10", "\x1b[21~", {special(0x44)}},
+    {"f11", "\x1b[23~", {special(0x85)}},
+    {"f12", "\x1b[24~", {special(0x86)}},
+    {"linux console f1", "\x1b[[A", {special(0x3B)}},
+    {"linux console f5", "\x1b[[E", {special(0x3F)}},
+    {"alt-a",
+     "\x1b"
+     "a",
+     {special(0x1E)}},
+    {"alt-x", "\x1bx", {special(0x2D)}},
+    {"alt-1",
+     "\x1b"
+     "1",
+     {special(0x78)}},
+    {"alt-0",
+     "\x1b"
+     "0",
+     {special(0x81)}},
+    {"alt-equals", "\x1b=", {special(0x83)}},
+    {"alt-enter", "\x1b\r", {special(0x1C)}},
+    {"alt and a UTF-8 character", "\x1b\xc3\xa9", {unknown}},
+    {"unknown tilde number", "\x1b[99~", {unknown}},
+    {"unknown final", "\x1b[1;5x", {unknown}},
+    {"device attributes report", "\x1b[?1;2c", {unknown}},
+    {"mouse report", "\x1b[<0;12;5M", {unknown}},
+    {"intermediate byte", "\x1b[1$q", {unknown}},
+    {"unknown SS3", "\x1bOx", {unknown}},
+    {"unknown linux console key", "\x1b[[Z", {unknown}},
+    {"Esc before a sequence", "\x1b\x1b[A", {{27, 0x01}, special(0x48)}},
+    {"keys around a sequence", "a\x1b[Ab", {{'a', 0x1E}, special(0x48), {'b', 0x30}}},
+    {"control byte breaks a sequence", "\x1b[1\x01", {unknown, {1, 0x1E}}},
+    {"Esc breaks a sequence", "\x1b[1\x1b[B", {unknown, special(0x50)}},
+    {"huge parameter", "\x1b[99999999999999999999~", {unknown}},
+    {"lone continuation byte", "\x80", {{'?', 0}}},
+    {"invalid lead byte", "\xff", {{'?', 0}}},
+    {"overlong two bytes", "\xc0\x80", {{'?', 0}, {'?', 0}}},
+    {"overlong three bytes", "\xe0\x80\x80", {{'?', 0}}},
+    {"surrogate", "\xed\xa0\x80", {{'?', 0}}},
+    {"beyond unicode", "\xf4\x90\x80\x80", {{'?', 0}}},
+    {"cut-off character",
+     "\xc3"
+     "a",
+     {{'?', 0}, {'a', 0x1E}}},
+};
+
+TEST(KeyParser, EachInputGivesItsKeys) {
+    for (const auto& c : complete_cases) {
+        EXPECT_EQ(describe(parse(c.bytes)), describe(c.keys)) << c.name;
+    }
+}
+
+TEST(KeyParser, CompleteInputsLeaveNothingWaiting) {
+    for (const auto& c : complete_cases) {
+        KeyParser parser;
+        parser.feed(c.bytes, start);
+        EXPECT_EQ(parser.deadline(), std::nullopt) << c.name;
+    }
+}
+
+// Inputs that end in something incomplete: their last key comes only once time has passed.
+TEST(KeyParser, WaitingInputsCompleteAfterTheTimeout) {
+    const std::vector<KeyCase> cases = {
+        {"lone Esc", "\x1b", {{27, 0x01}}},
+        {"two Escs", "\x1b\x1b", {{27, 0x01}, {27, 0x01}}},
+        {"letter then Esc", "q\x1b", {{'q', 0x10}, {27, 0x01}}},
+        {"alt-[", "\x1b[", {special(0x1A)}},
+        {"alt-O", "\x1bO", {special(0x18)}},
+        {"cut-off CSI", "\x1b[1;", {unknown}},
+        {"cut-off SS3", "\x1bO5", {unknown}},
+        {"cut-off linux console key", "\x1b[[", {unknown}},
+        {"cut-off character", "\xe2\x96", {{'?', 0}}},
+        {"cut-off alt character", "\x1b\xe2\x96", {unknown}},
+    };
+    for (const auto& c : cases) {
+        const auto before = parse(c.bytes);
+        ASSERT_EQ(before.size() + 1, c.keys.size()) << c.name << ": " << describe(before);
+        EXPECT_EQ(describe(parse_then_wait(c.bytes)), describe(c.keys)) << c.name;
+    }
+}
+
+TEST(KeyParser, AnEscIsNotAKeyBeforeTheTimeout) {
+    KeyParser parser;
+    parser.feed("\x1b", start);
+    EXPECT_EQ(parser.deadline(), start + KeyParser::escape_timeout);
+    EXPECT_EQ(parser.expire(start + KeyParser::escape_timeout - milliseconds(1)), 0u);
+    EXPECT_EQ(parser.queued(), 0u);
+    EXPECT_EQ(parser.expire(start + KeyParser::escape_timeout), 1u);
+    EXPECT_EQ(parser.take(), (KeyPress{27, 0x01}));
+    EXPECT_EQ(parser.deadline(), std::nullopt);
+}
+
+TEST(KeyParser, TheTimeoutCountsFromTheLastByteOfTheSequence) {
+    KeyParser parser;
+    parser.feed("\x1b[", start);
+    parser.feed("1", start + milliseconds(20));
+    parser.expire(start + milliseconds(30));
+    EXPECT_EQ(parser.queued(), 0u);
+    parser.feed(";5A", start + milliseconds(40));
+    EXPECT_EQ(describe(take_all(parser)), describe({special(0x48)}));
+}
+
+TEST(KeyParser, TheEscTimeoutIsShort) {
+    EXPECT_LE(KeyParser::escape_timeout, milliseconds(50));
+    EXPECT_GE(KeyParser::escape_timeout, milliseconds(10));
+}
+
+// The whole table as one stream, cut in two at every byte, and fed a byte at a time.
+TEST(KeyParser, SplittingTheStreamAnywhereGivesTheSameKeys) {
+    std::string stream;
+    std::vector<KeyPress> expected;
+    for (const auto& c : complete_cases) {
+        stream += c.bytes;
+        expected.insert(expected.end(), c.keys.begin(), c.keys.end());
+    }
+    // The stream is longer than the queue, so keys are taken after every feed.
+    const auto feed_in_pieces = [&](const std::vector<std::string_view>& pieces) {
+        KeyParser parser;
+        std::vector<KeyPress> keys;
+        for (auto piece : pieces) {
+            for (std::size_t at = 0; at < piece.size(); at += KeyParser::queue_capacity) {
+                parser.feed(piece.substr(at, KeyParser::queue_capacity), start);
+                const auto taken = take_all(parser);
+                keys.insert(keys.end(), taken.begin(), taken.end());
+            }
+        }
+        return keys;
+    };
+    const std::string_view all = stream;
+    for (std::size_t cut = 0; cut <= all.size(); ++cut) {
+        ASSERT_EQ(describe(feed_in_pieces({all.substr(0, cut), all.substr(cut)})),
+                  describe(expected))
+            << "cut at " << cut;
+    }
+    std::vector<std::string_view> bytes;
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        bytes.push_back(all.substr(at, 1));
+    }
+    EXPECT_EQ(describe(feed_in_pieces(bytes)), describe(expected));
+}
+
+TEST(KeyParser, AnOverlongSequenceIsOneKeyAndItsRestIsSkipped) {
+    KeyParser parser;
+    const std::string garbage = "\x1b[" + std::string(10000, '1') + ";" + std::string(500, '2');
+    parser.feed(garbage, start);
+    parser.feed("A", start);  // the sequence's own final byte
+    parser.feed("b", start);
+    EXPECT_EQ(describe(take_all(parser)), describe({unknown, {'b', 0x30}}));
+}
+
+TEST(KeyParser, AKeyAfterAnOverlongSequenceThatNeverEndedIsNotLost) {
+    KeyParser parser;
+    parser.feed("\x1b[" + std::string(100, '1'), start);
+    parser.expire(start + KeyParser::escape_timeout);
+    parser.feed("b", start + milliseconds(100));
+    EXPECT_EQ(describe(take_all(parser)), describe({unknown, {'b', 0x30}}));
+}
+
+TEST(KeyParser, AFloodFillsTheQueueAndCountsTheDroppedKeys) {
+    KeyParser parser;
+    EXPECT_EQ(parser.feed(std::string(10000, 'x'), start), 10000u);
+    EXPECT_EQ(parser.queued(), KeyParser::queue_capacity);
+    EXPECT_EQ(parser.dropped(), 10000u - KeyParser::queue_capacity);
+    EXPECT_EQ(take_all(parser).size(), KeyParser::queue_capacity);
+    parser.feed("\x1b[A", start);
+    EXPECT_EQ(describe(take_all(parser)), describe({special(0x48)}));
+    EXPECT_EQ(parser.dropped(), 10000u - KeyParser::queue_capacity);
+}
+
+TEST(KeyParser, SingleByteModeTakesEachHighByteAsOneKey) {
+    const auto encoding = KeyParser::Encoding::SingleByte;
+    EXPECT_EQ(describe(parse("\xc3\xa9", encoding)), describe({{'?', 0}, {'?', 0}}));
+    EXPECT_EQ(describe(parse("\x1b\xe9", encoding)), describe({unknown}));
+    EXPECT_EQ(describe(parse("a\x1b[A", encoding)), describe({{'a', 0x1E}, special(0x48)}));
+}
+
+// Random bytes: never more keys than bytes, never more queued than the queue holds.
+TEST(KeyParser, GarbageNeverGivesMoreKeysThanBytes) {
+    std::mt19937 random(5);
+    // Mostly the bytes that build sequences, so that long ones are common.
+    const std::string alphabet =
+        "\x1b[O;1234~ABHP?<$\x80\xc3\xe2\xf0\xa9\x01\x7f"
+        "a";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    KeyParser parser;
+    std::uint64_t bytes = 0;
+    std::uint64_t keys = 0;
+    auto now = start;
+    for (int round = 0; round < 20000; ++round) {
+        std::string chunk;
+        for (int i = length(random); i > 0; --i) {
+            chunk += alphabet[pick(random)];
+        }
+        bytes += chunk.size();
+        keys += parser.feed(chunk, now);
+        if (round % 3 == 0) {
+            now += milliseconds(30);
+            keys += parser.expire(now);
+        }
+        ASSERT_LE(keys, bytes);
+        ASSERT_LE(parser.queued(), KeyParser::queue_capacity);
+        while (parser.take()) {
+        }
+    }
+    now += milliseconds(30);
+    keys += parser.expire(now);
+    EXPECT_LE(keys, bytes);
+    EXPECT_EQ(parser.deadline(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace cpushow

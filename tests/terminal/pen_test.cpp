@@ -1,0 +1,107 @@
+#include "terminal/pen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/vterm_screen.hpp"
+
+namespace cpushow {
+namespace {
+
+constexpr Rgb red{170, 0, 0};
+constexpr Rgb blue{0, 0, 170};
+constexpr Rgb grey{170, 170, 170};
+
+Pen direct(Rgb foreground, Rgb background, bool blink = false) {
+    return {TerminalColour::direct(foreground), TerminalColour::direct(background), blink};
+}
+
+TEST(PenChange, AnUnknownPenIsResetAndSetInOneSequence) {
+    EXPECT_EQ(pen_change(std::nullopt, direct(grey, blue)),
+              "\x1b[0;38;2;170;170;170;48;2;0;0;170m");
+    EXPECT_EQ(pen_change(std::nullopt, direct(grey, blue, true)),
+              "\x1b[0;38;2;170;170;170;48;2;0;0;170;5m");
+}
+
+TEST(PenChange, SamePenNeedsNothing) {
+    EXPECT_EQ(pen_change(direct(grey, blue), direct(grey, blue)), "");
+    EXPECT_EQ(pen_change(direct(grey, blue, true), direct(grey, blue, true)), "");
+}
+
+TEST(PenChange, OnlyWhatChangesIsSentWithoutAReset) {
+    EXPECT_EQ(pen_change(direct(grey, blue), direct(red, blue)), "\x1b[38;2;170;0;0m");
+    EXPECT_EQ(pen_change(direct(grey, blue), direct(grey, red)), "\x1b[48;2;170;0;0m");
+    EXPECT_EQ(pen_change(direct(grey, blue), direct(grey, blue, true)), "\x1b[5m");
+    EXPECT_EQ(pen_change(direct(grey, blue), direct(red, grey, true)),
+              "\x1b[38;2;170;0;0;48;2;170;170;170;5m");
+}
+
+TEST(PenChange, TurningBlinkOffResetsAndSetsBothColoursAgain) {
+    EXPECT_EQ(pen_change(direct(grey, blue, true), direct(grey, blue)),
+              "\x1b[0;38;2;170;170;170;48;2;0;0;170m");
+}
+
+TEST(PenChange, IndexedColoursUseTheShortestSgrForm) {
+    const auto indexed = [](int foreground, int background) {
+        return Pen{TerminalColour::indexed(foreground), TerminalColour::indexed(background), false};
+    };
+    EXPECT_EQ(pen_change(std::nullopt, indexed(4, 1)), "\x1b[0;34;41m");
+    EXPECT_EQ(pen_change(std::nullopt, indexed(12, 9)), "\x1b[0;94;101m");
+    EXPECT_EQ(pen_change(std::nullopt, indexed(130, 248)), "\x1b[0;38;5;130;48;5;248m");
+    EXPECT_EQ(pen_change(indexed(4, 1), indexed(15, 1)), "\x1b[97m");
+}
+
+TEST(TerminalColour, EachDepthTakesItsOwnForm) {
+    EXPECT_EQ(terminal_colour(red, ColourDepth::TrueColour), TerminalColour::direct(red));
+    EXPECT_EQ(terminal_colour(red, ColourDepth::Colours256), TerminalColour::indexed(124));
+    EXPECT_EQ(terminal_colour(red, ColourDepth::Colours16), TerminalColour::indexed(1));
+    EXPECT_EQ(terminal_colour(vga_palette[14], ColourDepth::Colours16),
+              TerminalColour::indexed(11));
+}
+
+// Every change, from any pen to any other, leaves the terminal with exactly the wanted pen.
+TEST(PenChange, ATerminalEndsWithTheWantedPenAfterAnyChange) {
+    testing::VtermScreen terminal(1, 80);
+    terminal.use_vga_palette();
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> any(0, 255);
+    const auto random_colour = [&]() {
+        switch (any(random) % 3) {
+        case 0:
+            return TerminalColour::direct({static_cast<std::uint8_t>(any(random)),
+                                           static_cast<std::uint8_t>(any(random)),
+                                           static_cast<std::uint8_t>(any(random))});
+        case 1:
+            return TerminalColour::indexed(any(random) % 16);
+        default:
+            return TerminalColour::indexed(any(random));
+        }
+    };
+    // What the terminal reports for a colour: direct ones and 0-15 by their RGB
+    // value, 16-255 by their index (libvterm has cube levels of its own).
+    const auto check = [](const TerminalColour& wanted, Rgb rgb, int index) {
+        if (wanted.kind == TerminalColour::Kind::Direct) {
+            return index == -1 && rgb == wanted.rgb;
+        }
+        return index == wanted.index &&
+               (wanted.index >= 16 ||
+                rgb == vga_palette[static_cast<std::size_t>(vga_of_ansi(wanted.index))]);
+    };
+
+    std::optional<Pen> pen;
+    for (int i = 0; i < 2000; ++i) {
+        const Pen wanted{random_colour(), random_colour(), any(random) % 2 == 0};
+        terminal.feed("\r" + pen_change(pen, wanted) + "x");
+        pen = wanted;
+        const auto cell = terminal.cell(0, 0);
+        ASSERT_TRUE(check(wanted.foreground, cell.foreground, cell.foreground_index))
+            << "step " << i;
+        ASSERT_TRUE(check(wanted.background, cell.background, cell.background_index))
+            << "step " << i;
+        ASSERT_EQ(cell.blink, wanted.blink) << "step " << i;
+    }
+}
+
+}  // namespace
+}  // namespace cpushow

@@ -1,0 +1,582 @@
+#include "terminal/renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+#include <sstream>
+
+#include "display/cp437.hpp"
+#include "support/vterm_screen.hpp"
+#include "terminal/terminal_modes.hpp"
+
+namespace cpushow {
+namespace {
+
+using Cells = TextScreen::Cells;
+
+std::size_t index_of(int row, int column) {
+    return static_cast<std::size_t>(row * screen_columns + column);
+}
+
+Cells random_cells(std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    Cells cells{};
+    for (auto& cell : cells) {
+        cell = {static_cast<std::uint8_t>(byte(random)), static_cast<Attribute>(byte(random))};
+    }
+    return cells;
+}
+
+Cells filled(Cell cell) {
+    Cells cells;
+    cells.fill(cell);
+    return cells;
+}
+
+// The colour a terminal of this depth shows for a wanted colour, and the
+// palette index it is sent as (-1 for direct RGB).
+struct ShownColour {
+    Rgb rgb;
+    int index;
+
+    // libvterm's own RGB values for indices 16-255 differ from xterm's, so
+    // those are matched by index alone.
+    bool matches(Rgb got_rgb, int got_index) const {
+        return got_index == index && (index >= 16 || got_rgb == rgb);
+    }
+};
+
+ShownColour shown_colour(Rgb wanted, ColourDepth depth) {
+    switch (depth) {
+    case ColourDepth::TrueColour:
+        return {wanted, -1};
+    case ColourDepth::Colours256: {
+        const int index = nearest_xterm256(wanted);
+        return {xterm256_rgb(index), index};
+    }
+    case ColourDepth::Colours16:
+        break;
+    }
+    const int ansi = nearest_ansi16(wanted);
+    return {vga_palette[static_cast<std::size_t>(vga_of_ansi(ansi))], ansi};
+}
+
+std::string describe(Rgb rgb) {
+    return "(" + std::to_string(rgb.red) + "," + std::to_string(rgb.green) + "," +
+           std::to_string(rgb.blue) + ")";
+}
+
+// A renderer writing to a libvterm terminal, with the screen it was last asked for.
+class RenderedTerminal {
+public:
+    explicit RenderedTerminal(TerminalProfile profile)
+        : profile_(profile), terminal_(profile.size.rows, profile.size.columns) {
+        terminal_.feed(terminal_modes::enter);
+        terminal_.use_vga_palette();  // 16-colour output then reads back as VGA RGB
+    }
+
+    std::string show(const Cells& cells, int border) {
+        cells_ = cells;
+        border_ = border;
+        return write(renderer_.frame(cells, border, profile_));
+    }
+    std::string resize(TerminalSize size) {
+        profile_.size = size;
+        terminal_.resize(size.rows, size.columns);
+        return write(renderer_.frame(profile_));
+    }
+    std::string redraw() { return write(renderer_.frame(profile_)); }
+    Renderer& renderer() { return renderer_; }
+    testing::VtermScreen& terminal() { return terminal_; }
+    const Cells& cells() const { return cells_; }
+
+    // Where the terminal differs from the wanted screen, or empty when it shows it exactly.
+    std::string mismatch() const {
+        const int rows = profile_.size.rows;
+        const int columns = profile_.size.columns;
+        if (columns < 80 || rows < 24) {
+            return notice_mismatch();
+        }
+        const int shown_rows = rows >= 25 ? 25 : 24;
+        const int top = (rows - shown_rows) / 2;
+        const int left = (columns - 80) / 2;
+        const ShownColour border = shown_colour(border_rgb(border_), profile_.depth);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const auto got = terminal_.cell(row, column);
+                std::ostringstream where;
+                where << "terminal cell " << row << "," << column << ": ";
+                const int screen_row = row - top;
+                const int screen_column = column - left;
+                if (screen_row < 0 || screen_row >= shown_rows || screen_column < 0 ||
+                    screen_column >= 80) {
+                    if (got.glyph != U' ' ||
+                        !border.matches(got.background, got.background_index)) {
+                        where << "margin shows " << static_cast<std::uint32_t>(got.glyph) << " on "
+                              << describe(got.background) << " index " << got.background_index;
+                        return where.str();
+                    }
+                    continue;
+                }
+                const Cell& cell = cells_[index_of(screen_row, screen_column)];
+                const char32_t glyph = profile_.glyphs == GlyphSet::Utf8
+                                           ? cp437::unicode[cell.code]
+                                           : static_cast<char32_t>(cp437::ascii_glyph(cell.code));
+                const ShownColour foreground =
+                    shown_colour(vga_palette[cell.attribute & 15], profile_.depth);
+                const ShownColour background =
+                    shown_colour(vga_palette[(cell.attribute >> 4) & 7], profile_.depth);
+                const bool blink = (cell.attribute & 0x80) != 0;
+                if (got.glyph != glyph || got.width != 1 ||
+                    !foreground.matches(got.foreground, got.foreground_index) ||
+                    !background.matches(got.background, got.background_index) ||
+                    got.blink != blink) {
+                    where << "code " << int(cell.code) << " attribute " << int(cell.attribute)
+                          << " shows glyph " << static_cast<std::uint32_t>(got.glyph) << " "
+                          << describe(got.foreground) << " on " << describe(got.background)
+                          << " indices " << got.foreground_index << "," << got.background_index
+                          << (got.blink ? " blinking" : "");
+                    return where.str();
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    std::string write(std::string bytes) {
+        terminal_.feed(bytes);
+        return bytes;
+    }
+
+    std::string notice_mismatch() const {
+        const int rows = profile_.size.rows;
+        const int columns = profile_.size.columns;
+        const auto lines = small_terminal_notice(profile_.size);
+        const int shown = std::min<int>(rows, static_cast<int>(lines.size()));
+        const int top = (rows - shown) / 2;
+        for (int row = 0; row < rows; ++row) {
+            std::string wanted(static_cast<std::size_t>(columns), ' ');
+            if (row >= top && row < top + shown) {
+                const std::string text = lines[static_cast<std::size_t>(row - top)].substr(
+                    0, static_cast<std::size_t>(columns));
+                wanted.replace(
+                    static_cast<std::size_t>((columns - static_cast<int>(text.size())) / 2),
+                    text.size(), text);
+            }
+            if (terminal_.row_text(row) != wanted) {
+                return "row " + std::to_string(row) + " shows \"" + terminal_.row_text(row) + "\"";
+            }
+        }
+        return {};
+    }
+
+    TerminalProfile profile_;
+    testing::VtermScreen terminal_;
+    Renderer renderer_;
+    Cells cells_{};
+    int border_ = 0;
+};
+
+// The glyphs a frame prints: its bytes without escape sequences and CR.
+std::u32string printed(std::string_view bytes) {
+    std::u32string glyphs;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte == 0x1B) {
+            ++at;
+            if (at < bytes.size() && bytes[at] == '[') {
+                ++at;
+                while (at < bytes.size() && !(bytes[at] >= 0x40 && bytes[at] <= 0x7E)) {
+                    ++at;
+                }
+            }
+            ++at;
+            continue;
+        }
+        if (byte == '\r') {
+            ++at;
+            continue;
+        }
+        std::size_t size = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        glyphs += testing::decode_single_utf8(bytes.substr(at, size));
+        at += size;
+    }
+    return glyphs;
+}
+
+// The escape sequences of a frame, each as its parameters and final byte.
+std::vector<std::string> sequences(std::string_view bytes) {
+    std::vector<std::string> found;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) {
+            ++end;
+        }
+        found.emplace_back(bytes.substr(at + 2, end - at - 1));
+    }
+    return found;
+}
+
+std::size_t count_final(std::string_view bytes, std::string_view finals) {
+    std::size_t count = 0;
+    for (const auto& sequence : sequences(bytes)) {
+        count += finals.find(sequence.back()) != std::string_view::npos ? 1 : 0;
+    }
+    return count;
+}
+
+struct Layout {
+    const char* name;
+    TerminalSize size;
+    ColourDepth depth;
+};
+
+std::string layout_name(const ::testing::TestParamInfo<Layout>& info) { return info.param.name; }
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
+
+class RendererOracle : public ::testing::TestWithParam<Layout> {};
+
+// Every kind of change a show makes, in a random order, each followed by a
+// check of the whole terminal against the wanted screen.
+TEST_P(RendererOracle, TheTerminalShowsTheWantedScreenAfterEveryChange) {
+    const Layout layout = GetParam();
+    RenderedTerminal shown({layout.size, layout.depth, GlyphSet::Utf8});
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> row(0, screen_rows - 1);
+    std::uniform_int_distribution<int> column(0, screen_columns - 1);
+
+    Cells cells = random_cells(random);
+    int border = 4;
+    shown.show(cells, border);
+    ASSERT_EQ(shown.mismatch(), "");
+
+    for (int step = 0; step < 120; ++step) {
+        const int kind = byte(random) % 6;
+        switch (kind) {
+        case 0:  // one cell
+            cells[index_of(row(random), column(random))] = {static_cast<std::uint8_t>(byte(random)),
+                                                            static_cast<Attribute>(byte(random))};
+            break;
+        case 1:  // scattered cells
+            for (int i = byte(random) % 40; i >= 0; --i) {
+                cells[index_of(row(random), column(random))].code =
+                    static_cast<std::uint8_t>(byte(random));
+            }
+            break;
+        case 2: {  // a row in one colour, as a wipe or a fill draws it
+            const int r = row(random);
+            const auto attribute = static_cast<Attribute>(byte(random));
+            for (int c = 0; c < screen_columns; ++c) {
+                cells[index_of(r, c)] = {static_cast<std::uint8_t>(byte(random)), attribute};
+            }
+            break;
+        }
+        case 3:  // the border
+            border = byte(random) % 64;
+            break;
+        case 4:  // the corners, the bottom-right one included
+            cells[index_of(0, 0)].code = static_cast<std::uint8_t>(byte(random));
+            cells[index_of(24, 79)].code = static_cast<std::uint8_t>(byte(random));
+            cells[index_of(23, 79)].attribute = static_cast<Attribute>(byte(random));
+            cells[index_of(24, 0)].attribute = static_cast<Attribute>(byte(random));
+            break;
+        default:  // everything at once
+            cells = random_cells(random);
+            break;
+        }
+        shown.show(cells, border);
+        ASSERT_EQ(shown.mismatch(), "") << "after step " << step << " of kind " << kind;
+    }
+}
+
+TEST_P(RendererOracle, AnInvalidatedTerminalIsRedrawnWhateverItShowed) {
+    const Layout layout = GetParam();
+    RenderedTerminal shown({layout.size, layout.depth, GlyphSet::Utf8});
+    std::mt19937 random(99);
+    shown.show(random_cells(random), 2);
+    // Something else wrote over the terminal, as a shell does while the show is suspended.
+    shown.terminal().feed("\x1b[0m\x1b[3;3Hsomething else\x1b[44m\x1b[10;1H\x1b[K");
+    shown.renderer().invalidate();
+    const std::string bytes = shown.redraw();
+    EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(shown.mismatch(), "");
+}
+
+TEST_P(RendererOracle, NothingIsWrittenWhenNothingChanged) {
+    const Layout layout = GetParam();
+    RenderedTerminal shown({layout.size, layout.depth, GlyphSet::Utf8});
+    std::mt19937 random(3);
+    const Cells cells = random_cells(random);
+    EXPECT_NE(shown.show(cells, 3), "");
+    EXPECT_EQ(shown.show(cells, 3), "");
+    EXPECT_EQ(shown.redraw(), "");
+    const Cells copy = cells;
+    EXPECT_EQ(shown.show(copy, 3), "");
+}
+
+const Layout layouts[] = {
+    {"Exact80x25TrueColour", {25, 80}, ColourDepth::TrueColour},
+    {"Exact80x25With256Colours", {25, 80}, ColourDepth::Colours256},
+    {"Exact80x25With16Colours", {25, 80}, ColourDepth::Colours16},
+    {"Larger100x30TrueColour", {30, 100}, ColourDepth::TrueColour},
+    {"Larger100x30With256Colours", {30, 100}, ColourDepth::Colours256},
+    {"Larger100x30With16Colours", {30, 100}, ColourDepth::Colours16},
+    {"OddMargins81x26", {26, 81}, ColourDepth::TrueColour},
+    {"Rows24Of80x24", {24, 80}, ColourDepth::TrueColour},
+    {"Rows24Of120x24With16Colours", {24, 120}, ColourDepth::Colours16},
+    {"TooSmall60x20", {20, 60}, ColourDepth::TrueColour},
+    {"TooNarrow79x25", {25, 79}, ColourDepth::Colours256},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RendererOracle, ::testing::ValuesIn(layouts), layout_name);
+
+TEST(RendererPlacement, CentresTheScreenOrShowsRows1To24) {
+    struct Case {
+        TerminalSize size;
+        Placement placement;
+    };
+    const Case cases[] = {
+        {{25, 80}, {true, 0, 0, 25}}, {{30, 100}, {true, 2, 10, 25}},
+        {{26, 81}, {true, 0, 0, 25}}, {{27, 82}, {true, 1, 1, 25}},
+        {{24, 80}, {true, 0, 0, 24}}, {{24, 120}, {true, 0, 20, 24}},
+        {{25, 79}, {false, 0, 0, 0}}, {{23, 80}, {false, 0, 0, 0}},
+        {{20, 60}, {false, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placement_for(c.size), c.placement) << c.size.columns << "x" << c.size.rows;
+    }
+}
+
+TEST(Renderer, AFrameIsOneSynchronisedUpdate) {
+    RenderedTerminal shown({});
+    std::mt19937 random(1);
+    for (int i = 0; i < 3; ++i) {
+        const std::string bytes = shown.show(random_cells(random), i);
+        ASSERT_TRUE(bytes.starts_with(terminal_modes::synchronised_begin));
+        ASSERT_TRUE(bytes.ends_with(terminal_modes::synchronised_end));
+        EXPECT_EQ(count_final(bytes, "hl"), 2u);
+    }
+}
+
+TEST(Renderer, TheFirstFrameClearsAndDrawsEverything) {
+    RenderedTerminal shown({});
+    const std::string bytes = shown.show(filled({'x', 0x1F}), 0);
+    EXPECT_TRUE(
+        bytes.starts_with(std::string(terminal_modes::synchronised_begin) + "\x1b[0m\x1b[2J"));
+    EXPECT_EQ(printed(bytes), std::u32string(2000, U'x'));
+}
+
+TEST(Renderer, OnlyTheChangedCellsArePrinted) {
+    RenderedTerminal shown({{30, 100}, ColourDepth::TrueColour, GlyphSet::Utf8});
+    std::mt19937 random(8);
+    Cells cells = random_cells(random);
+    shown.show(cells, 5);
+    std::uniform_int_distribution<std::size_t> cell(0, cells.size() - 1);
+    for (int round = 0; round < 50; ++round) {
+        std::u32string changed;
+        std::vector<bool> touched(cells.size());
+        for (int i = 0; i < 1 + round % 9; ++i) {
+            const std::size_t at = cell(random);
+            if (touched[at]) {
+                continue;
+            }
+            touched[at] = true;
+            cells[at].code = static_cast<std::uint8_t>(cells[at].code ^ 0x41);
+        }
+        for (std::size_t at = 0; at < cells.size(); ++at) {
+            if (touched[at]) {
+                changed += cp437::unicode[cells[at].code];
+            }
+        }
+        EXPECT_EQ(printed(shown.show(cells, 5)), changed) << "round " << round;
+        ASSERT_EQ(shown.mismatch(), "");
+    }
+}
+
+TEST(Renderer, AnUnchangedCellIsNotWrittenAgain) {
+    RenderedTerminal shown({});
+    shown.show(filled({'.', 0x07}), 0);
+    // Mark a cell behind the renderer's back (saving and restoring cursor and pen).
+    shown.terminal().feed(
+        "\x1b"
+        "7\x1b[5;5HX\x1b"
+        "8");
+    Cells cells = filled({'.', 0x07});
+    cells[index_of(4, 5)].code = 'Y';  // its right-hand neighbour
+    cells[index_of(3, 4)].code = 'Z';  // the cell above it
+    shown.show(cells, 0);
+    EXPECT_EQ(shown.terminal().cell(4, 4).glyph, U'X');
+    EXPECT_EQ(shown.terminal().cell(4, 5).glyph, U'Y');
+    EXPECT_EQ(shown.terminal().cell(3, 4).glyph, U'Z');
+}
+
+TEST(Renderer, ARunOfChangedCellsTakesOneCursorMoveAndOneColourChange) {
+    RenderedTerminal shown({});
+    Cells cells = filled({' ', 0x07});
+    shown.show(cells, 0);
+    for (int column = 10; column < 20; ++column) {
+        cells[index_of(5, column)] = {'#', 0x4E};
+    }
+    const std::string bytes = shown.show(cells, 0);
+    EXPECT_EQ(count_final(bytes, "HABCD"), 1u);
+    EXPECT_EQ(count_final(bytes, "m"), 1u);
+    EXPECT_EQ(printed(bytes), U"##########");
+}
+
+TEST(Renderer, ColourChangesAreSentOnlyWhereTheColourChanges) {
+    RenderedTerminal shown({});
+    Cells cells = filled({' ', 0x07});
+    shown.show(cells, 0);
+    // Four runs on one row: grey on blue, again grey on blue, white on blue, grey on blue.
+    for (int column = 0; column < 40; ++column) {
+        cells[index_of(2, column)] = {
+            'a', static_cast<Attribute>(column >= 20 && column < 30 ? 0x1F : 0x17)};
+    }
+    const std::string bytes = shown.show(cells, 0);
+    EXPECT_EQ(count_final(bytes, "m"), 3u);
+    EXPECT_EQ(shown.mismatch(), "");
+}
+
+TEST(Renderer, BlinkTurnsOnWithoutAResetAndOffWithOne) {
+    RenderedTerminal shown({});
+    Cells cells = filled({'b', 0x07});
+    shown.show(cells, 0);
+
+    cells[index_of(0, 0)].attribute = 0x87;
+    std::string bytes = shown.show(cells, 0);
+    auto found = sequences(bytes);
+    EXPECT_NE(std::find(found.begin(), found.end(), "5m"), found.end()) << bytes;
+    EXPECT_EQ(bytes.find("[0"), std::string::npos);
+    EXPECT_TRUE(shown.terminal().cell(0, 0).blink);
+
+    cells[index_of(0, 1)].code = 'c';  // written after the blinking cell: blink must go
+    bytes = shown.show(cells, 0);
+    EXPECT_NE(bytes.find("\x1b[0;"), std::string::npos) << bytes;
+    EXPECT_EQ(shown.mismatch(), "");
+}
+
+TEST(Renderer, NoControlByteComesFromTheCells) {
+    Cells cells{};
+    for (std::size_t at = 0; at < cells.size(); ++at) {
+        cells[at] = {static_cast<std::uint8_t>(at % 256), 0x07};
+    }
+    for (const GlyphSet glyphs : {GlyphSet::Utf8, GlyphSet::Ascii}) {
+        RenderedTerminal shown({{25, 80}, ColourDepth::TrueColour, glyphs});
+        const std::string bytes = shown.show(cells, 0);
+        for (const char byte : bytes) {
+            const auto value = static_cast<unsigned char>(byte);
+            ASSERT_TRUE(value >= 0x20 || value == 0x1B || value == '\r') << int(value);
+            ASSERT_NE(value, 0x7F);
+            if (glyphs == GlyphSet::Ascii) {
+                ASSERT_LT(value, 0x80);
+            }
+        }
+        EXPECT_EQ(shown.mismatch(), "");
+    }
+}
+
+TEST(Renderer, AsciiTerminalsShowTheStandIns) {
+    RenderedTerminal shown({{30, 100}, ColourDepth::Colours16, GlyphSet::Ascii});
+    std::mt19937 random(21);
+    for (int i = 0; i < 5; ++i) {
+        shown.show(random_cells(random), i * 13 % 64);
+        ASSERT_EQ(shown.mismatch(), "");
+    }
+}
+
+TEST(Renderer, Row25IsNotDrawnOnA24RowTerminal) {
+    RenderedTerminal shown({{24, 80}, ColourDepth::TrueColour, GlyphSet::Utf8});
+    Cells cells = filled({'-', 0x07});
+    shown.show(cells, 0);
+    cells[index_of(24, 10)].code = '!';
+    EXPECT_EQ(shown.show(cells, 0), "");
+    cells[index_of(23, 10)].code = '!';
+    EXPECT_EQ(printed(shown.show(cells, 0)), U"!");
+    EXPECT_EQ(shown.mismatch(), "");
+}
+
+TEST(Renderer, TheBorderIsSeenOnlyWhereThereIsAMargin) {
+    RenderedTerminal exact({});
+    exact.show(filled({' ', 0x07}), 0);
+    EXPECT_EQ(exact.show(filled({' ', 0x07}), 14), "");
+
+    RenderedTerminal larger({{30, 100}, ColourDepth::TrueColour, GlyphSet::Utf8});
+    larger.show(filled({' ', 0x07}), 0);
+    const std::string bytes = larger.show(filled({' ', 0x07}), 14);
+    EXPECT_EQ(printed(bytes).size(), std::size_t{100 * 30 - 80 * 25});
+    EXPECT_EQ(larger.terminal().cell(0, 0).background, (Rgb{170, 170, 85}));
+    EXPECT_EQ(larger.terminal().cell(29, 99).background, (Rgb{170, 170, 85}));
+    EXPECT_EQ(larger.terminal().cell(2, 10).background, (Rgb{0, 0, 0}));
+    EXPECT_EQ(larger.mismatch(), "");
+}
+
+TEST(Renderer, ATooSmallTerminalShowsANoticeAndKeepsTheScreenForLater) {
+    RenderedTerminal shown({{20, 60}, ColourDepth::TrueColour, GlyphSet::Utf8});
+    std::mt19937 random(4);
+    const Cells first = random_cells(random);
+    shown.show(first, 1);
+    EXPECT_EQ(shown.terminal().row_text(9),
+              std::string(14, ' ') + "cpushow needs an 80x24 terminal" + std::string(15, ' '));
+    EXPECT_EQ(shown.terminal().row_text(10),
+              std::string(21, ' ') + "this one is 60x20" + std::string(22, ' '));
+
+    const Cells second = random_cells(random);
+    EXPECT_EQ(shown.show(second, 2), "");  // the notice stays as it is
+    shown.resize({25, 80});
+    EXPECT_EQ(shown.mismatch(), "");
+    EXPECT_EQ(shown.terminal().cell(0, 0).glyph, cp437::unicode[second[0].code]);
+}
+
+TEST(Renderer, ResizingRedrawsForTheNewSize) {
+    RenderedTerminal shown({{25, 80}, ColourDepth::Colours256, GlyphSet::Utf8});
+    std::mt19937 random(6);
+    shown.show(random_cells(random), 3);
+    const TerminalSize sizes[] = {{30, 100}, {20, 60}, {24, 80}, {40, 132},
+                                  {3, 10},   {1, 200}, {25, 80}, {24, 81}};
+    for (const auto size : sizes) {
+        shown.resize(size);
+        ASSERT_EQ(shown.mismatch(), "") << size.columns << "x" << size.rows;
+        shown.show(random_cells(random), 5);
+        ASSERT_EQ(shown.mismatch(), "") << size.columns << "x" << size.rows;
+    }
+}
+
+TEST(Renderer, AChangeOfDepthOrGlyphsRedrawsEverything) {
+    Renderer renderer;
+    std::mt19937 random(12);
+    const Cells cells = random_cells(random);
+    renderer.frame(cells, 0, {});
+    const std::string deeper = renderer.frame({{25, 80}, ColourDepth::Colours16, GlyphSet::Utf8});
+    EXPECT_EQ(printed(deeper).size(), 2000u);
+    const std::string ascii = renderer.frame({{25, 80}, ColourDepth::Colours16, GlyphSet::Ascii});
+    EXPECT_EQ(printed(ascii).size(), 2000u);
+}
+
+TEST(Renderer, AnEmptyTerminalGetsNothing) {
+    Renderer renderer;
+    EXPECT_EQ(
+        renderer.frame(TextScreen::Cells{}, 0, {{0, 0}, ColourDepth::TrueColour, GlyphSet::Utf8}),
+        "");
+    EXPECT_EQ(renderer.frame({{0, 80}, ColourDepth::TrueColour, GlyphSet::Utf8}), "");
+    EXPECT_NE(renderer.frame({{25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8}), "");
+}
+
+TEST(Renderer, TheWholeTerminalIsWrittenWithoutScrolling) {
+    RenderedTerminal shown({});
+    Cells cells = filled({'w', 0x07});
+    cells[index_of(0, 0)].code = 'T';
+    cells[index_of(24, 79)].code = 'E';
+    shown.show(cells, 0);
+    EXPECT_EQ(shown.terminal().cell(0, 0).glyph, U'T');
+    EXPECT_EQ(shown.terminal().cell(24, 79).glyph, U'E');
+    EXPECT_EQ(shown.mismatch(), "");
+}
+
+}  // namespace
+}  // namespace cpushow
