@@ -1,0 +1,86 @@
+#include "display/vga_picture.hpp"
+
+#include <algorithm>
+
+namespace cpushow {
+namespace {
+
+constexpr bool repeats_eighth_column(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+
+// One scale-1 line of the text area: 720 colour indices for a pixel row of
+// one screen row.
+void text_line(const Font8x16& font, const TextScreen::Cells& cells, int row, int glyph_row,
+               BlinkPhase blink, std::uint8_t* out) {
+    for (int column = 0; column < screen_columns; ++column) {
+        const Cell& cell = cells[static_cast<std::size_t>(row * screen_columns + column)];
+        const auto foreground = static_cast<std::uint8_t>(cell.attribute & 0x0F);
+        const auto background = static_cast<std::uint8_t>((cell.attribute >> 4) & 0x07);
+        const bool hidden = (cell.attribute & 0x80) != 0 && blink == BlinkPhase::Hidden;
+        const unsigned bits =
+            hidden ? 0U : font.glyphs[cell.code][static_cast<std::size_t>(glyph_row)];
+        for (int x = 0; x < 8; ++x) {
+            *out++ = ((bits >> (7 - x)) & 1U) != 0 ? foreground : background;
+        }
+        *out++ = repeats_eighth_column(cell.code) && (bits & 1U) != 0 ? foreground : background;
+    }
+}
+
+}  // namespace
+
+bool has_blinking_cell(const TextScreen::Cells& cells) {
+    return std::any_of(cells.begin(), cells.end(),
+                       [](const Cell& cell) { return (cell.attribute & 0x80) != 0; });
+}
+
+PictureSize picture_size(PictureOptions options) {
+    const int scale = std::max(options.scale, 1);
+    const bool tall = options.aspect == Aspect::FourByThree;
+    return {(text_width + 2 * border_width) * scale,
+            ((tall ? tall_text_height : text_height) +
+             2 * (tall ? tall_border_height : border_height)) *
+                scale};
+}
+
+IndexedPicture vga_picture(const Font8x16& font, const TextScreen::Cells& cells, int border,
+                           BlinkPhase blink, PictureOptions options) {
+    const int scale = std::max(options.scale, 1);
+    const bool tall = options.aspect == Aspect::FourByThree;
+    const int lines = tall ? tall_text_height : text_height;
+    const int band = tall ? tall_border_height : border_height;
+    const PictureSize size = picture_size(options);
+
+    IndexedPicture picture;
+    picture.width = size.width;
+    picture.height = size.height;
+    std::copy(vga_palette.begin(), vga_palette.end(), picture.palette.begin());
+    picture.palette[border_index] = border_rgb(border);
+    picture.indices.assign(static_cast<std::size_t>(size.width) * size.height, border_index);
+
+    const auto width = static_cast<std::size_t>(size.width);
+    std::array<std::uint8_t, text_width> source{};
+    int source_line = -1;
+    for (int line = 0; line < lines; ++line) {
+        // Nearest source line: 4:3 shows 400 lines as 540 by repeating some.
+        const int wanted = tall ? line * text_height / tall_text_height : line;
+        if (wanted != source_line) {
+            source_line = wanted;
+            text_line(font, cells, wanted / cell_height, wanted % cell_height, blink,
+                      source.data());
+        }
+        const auto first_row = static_cast<std::size_t>((band + line) * scale);
+        std::uint8_t* out = picture.indices.data() + first_row * width +
+                            static_cast<std::size_t>(border_width) * scale;
+        for (const std::uint8_t index : source) {
+            out = std::fill_n(out, scale, index);
+        }
+        const std::uint8_t* row_start = picture.indices.data() + first_row * width;
+        for (int repeat = 1; repeat < scale; ++repeat) {
+            std::copy_n(
+                row_start, width,
+                picture.indices.data() + (first_row + static_cast<std::size_t>(repeat)) * width);
+        }
+    }
+    return picture;
+}
+
+}  // namespace cpushow
