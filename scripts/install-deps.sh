@@ -6,6 +6,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev
+  zlib1g-dev console-data
   clang libclang-rt-14-dev
   valgrind
 )
