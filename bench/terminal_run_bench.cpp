@@ -21,6 +21,7 @@
 #include "recorded_run.hpp"
 #include "simulated_show.hpp"
 #include "statistics.hpp"
+#include "system/local_clock.hpp"
 #include "terminal/terminal_modes.hpp"
 
 namespace {

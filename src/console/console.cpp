@@ -2,25 +2,6 @@
 
 namespace cpushow {
 
-void KeyBuffer::push(KeyPress key) {
-    ++arrivals_;
-    if (size_ == capacity) {
-        return;  // a full buffer drops the key, as the PC's does
-    }
-    keys_[(head_ + size_) % capacity] = key;
-    ++size_;
-}
-
-std::optional<KeyPress> KeyBuffer::pop() {
-    if (size_ == 0) {
-        return std::nullopt;
-    }
-    const KeyPress key = keys_[head_];
-    head_ = (head_ + 1) % capacity;
-    --size_;
-    return key;
-}
-
 Console::Console(Host& host, const TextScreen& start)
     : host_(host), screen_(TextScreen::taken_over(start.cells(), start.cursor(), start.border())) {}
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "console/bounded_queue.hpp"
 #include "console/host.hpp"
 #include "console/text.hpp"
 #include "console/text_screen.hpp"
@@ -16,17 +16,16 @@ class KeyBuffer {
 public:
     static constexpr std::size_t capacity = 15;
 
-    void push(KeyPress key);
-    std::optional<KeyPress> pop();
-    bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
+    void push(KeyPress key) {
+        ++arrivals_;
+        keys_.push(key);  // a full buffer drops the key, as the PC's does
+    }
+    std::optional<KeyPress> pop() { return keys_.pop(); }
     // Key presses seen so far, dropped ones included.
     std::uint64_t arrivals() const { return arrivals_; }
 
 private:
-    std::array<KeyPress, capacity> keys_{};
-    std::size_t head_ = 0;
-    std::size_t size_ = 0;
+    BoundedQueue<KeyPress, capacity> keys_;
     std::uint64_t arrivals_ = 0;
 };
 

@@ -13,19 +13,6 @@ constexpr bool on_screen(int row, int column) {
 
 constexpr std::uint8_t code_of(char byte) { return static_cast<std::uint8_t>(byte); }
 
-enum : std::uint8_t {
-    bell = 7,
-    tab = 9,
-    line_feed = 10,
-    home = 11,
-    form_feed = 12,
-    carriage_return = 13,
-    cursor_right = 28,
-    cursor_left = 29,
-    cursor_up = 30,
-    cursor_down = 31,
-};
-
 }  // namespace
 
 TextScreen TextScreen::taken_over(const Cells& cells, Cursor cursor, int border) {
@@ -81,21 +68,21 @@ int TextScreen::print_line(std::string_view text) {
 }
 
 void TextScreen::clear() {
-    cells_.fill(Cell{32, attribute_});
+    cells_.fill(Cell{blank_code, attribute_});
     cursor_ = {};
     bump();
 }
 
 std::uint8_t TextScreen::cell_char(int row, int column) const {
     if (!on_screen(row, column)) {
-        return 32;
+        return blank_code;
     }
     const std::uint8_t code = at(row, column).code;
-    return code == 0 ? 32 : code;
+    return code == 0 ? blank_code : code;
 }
 
 Attribute TextScreen::cell_attribute(int row, int column) const {
-    return on_screen(row, column) ? at(row, column).attribute : Attribute{0x07};
+    return on_screen(row, column) ? at(row, column).attribute : plain_attribute;
 }
 
 int TextScreen::cursor_row() const {
@@ -140,7 +127,7 @@ void TextScreen::scroll_window_up(int top, int left, int bottom, int right, int 
         const int from = row + window->lines;
         for (int column = window->left; column <= window->right; ++column) {
             cell(row + 1, column + 1) =
-                from <= window->bottom ? at(from + 1, column + 1) : Cell{32, fill};
+                from <= window->bottom ? at(from + 1, column + 1) : Cell{blank_code, fill};
         }
     }
     bump();
@@ -156,7 +143,7 @@ void TextScreen::scroll_window_down(int top, int left, int bottom, int right, in
         const int from = row - window->lines;
         for (int column = window->left; column <= window->right; ++column) {
             cell(row + 1, column + 1) =
-                from >= window->top ? at(from + 1, column + 1) : Cell{32, fill};
+                from >= window->top ? at(from + 1, column + 1) : Cell{blank_code, fill};
         }
     }
     bump();
@@ -191,40 +178,40 @@ void TextScreen::scroll_up_rows_1_to_24() {
     std::copy(cells_.begin() + screen_columns, cells_.begin() + scroll_rows * screen_columns,
               cells_.begin());
     std::fill(cells_.begin() + (scroll_rows - 1) * screen_columns,
-              cells_.begin() + scroll_rows * screen_columns, Cell{32, attribute_});
+              cells_.begin() + scroll_rows * screen_columns, Cell{blank_code, attribute_});
     bump();
 }
 
 int TextScreen::write_code(std::uint8_t code) {
-    switch (code) {
-    case bell:
+    switch (static_cast<ControlCode>(code)) {
+    case ControlCode::bell:
         return 1;
-    case tab:
+    case ControlCode::tab:
         do {
-            write_glyph(32);
+            write_glyph(blank_code);
         } while (!cursor_.wrap_pending && (cursor_.column - 1) % 8 != 0);
         break;
-    case line_feed:
-    case carriage_return:
+    case ControlCode::line_feed:
+    case ControlCode::carriage_return:
         line_end();
         break;
-    case home:
+    case ControlCode::home:
         cursor_ = {};
         break;
-    case form_feed:
+    case ControlCode::form_feed:
         std::fill(cells_.begin(), cells_.begin() + scroll_rows * screen_columns,
-                  Cell{32, attribute_});
+                  Cell{blank_code, attribute_});
         cursor_ = {};
         bump();
         break;
-    case cursor_right:
+    case ControlCode::cursor_right:
         if (cursor_.column < screen_columns && !cursor_.wrap_pending) {
             ++cursor_.column;
         } else if (cursor_.row < scroll_rows) {
             cursor_ = {cursor_.row + 1, 1, false};
         }
         break;
-    case cursor_left:
+    case ControlCode::cursor_left:
         if (cursor_.wrap_pending) {
             cursor_.wrap_pending = false;  // from column 81 back onto column 80
         } else if (cursor_.column > 1) {
@@ -233,12 +220,12 @@ int TextScreen::write_code(std::uint8_t code) {
             cursor_ = {cursor_.row - 1, screen_columns, false};
         }
         break;
-    case cursor_up:
+    case ControlCode::cursor_up:
         if (cursor_.row >= 2 && cursor_.row <= scroll_rows) {
             --cursor_.row;
         }
         break;
-    case cursor_down:
+    case ControlCode::cursor_down:
         if (cursor_.row < scroll_rows) {
             ++cursor_.row;
         }

@@ -12,15 +12,43 @@ inline constexpr int screen_rows = 25;
 inline constexpr int screen_columns = 80;
 inline constexpr int scroll_rows = 24;  // rows 1-24 scroll; row 25 never moves
 
-// The ten codes that print acts on instead of showing their glyph: bell,
-// tab, line feed, home, form feed, carriage return and the four cursor moves.
+// The character that blanks a cell.
+inline constexpr std::uint8_t blank_code = 32;
+
+// The codes that print acts on instead of showing their glyph.
+enum class ControlCode : std::uint8_t {
+    bell = 7,
+    tab = 9,
+    line_feed = 10,
+    home = 11,
+    form_feed = 12,
+    carriage_return = 13,
+    cursor_right = 28,
+    cursor_left = 29,
+    cursor_up = 30,
+    cursor_down = 31,
+};
+
 constexpr bool is_control_code(std::uint8_t code) {
-    return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+    switch (static_cast<ControlCode>(code)) {
+    case ControlCode::bell:
+    case ControlCode::tab:
+    case ControlCode::line_feed:
+    case ControlCode::home:
+    case ControlCode::form_feed:
+    case ControlCode::carriage_return:
+    case ControlCode::cursor_right:
+    case ControlCode::cursor_left:
+    case ControlCode::cursor_up:
+    case ControlCode::cursor_down:
+        return true;
+    }
+    return false;
 }
 
 struct Cell {
-    std::uint8_t code = 32;
-    Attribute attribute = 0x07;
+    std::uint8_t code = blank_code;
+    Attribute attribute = plain_attribute;
     bool operator==(const Cell&) const = default;
 };
 
@@ -55,7 +83,7 @@ public:
     int print(std::string_view text);
     int print_line(std::string_view text);
     void clear();
-    std::uint8_t cell_char(int row, int column) const;  // code 0 reads as 32
+    std::uint8_t cell_char(int row, int column) const;  // code 0 reads as a blank
     Attribute cell_attribute(int row, int column) const;
     int cursor_row() const;     // the row the next character goes to
     int cursor_column() const;  // the column the next character goes to
@@ -96,7 +124,7 @@ private:
     Cells cells_{};
     Cursor cursor_{};
     ColourPair colours_{7, 0};
-    Attribute attribute_ = 0x07;
+    Attribute attribute_ = plain_attribute;
     int border_ = 0;
     std::uint64_t revision_ = 0;
 };

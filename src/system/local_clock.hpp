@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 
@@ -14,6 +16,14 @@ struct TickTime {
 // From nanoseconds since local midnight (0 to a day; a longer day, at a clock
 // change, keeps its last tick).
 TickTime tick_time(std::chrono::nanoseconds since_midnight);
+
+// The first nanosecond since midnight at which the clock reads `tick`.
+std::chrono::nanoseconds tick_start(std::uint32_t tick);
+
+// A CLOCK_REALTIME reading as nanoseconds since local midnight: the local
+// hours, minutes and seconds of the reading's second (a leap second read as
+// 59), plus its nanoseconds.
+std::chrono::nanoseconds since_local_midnight(const timespec& realtime);
 
 // The local time of day now.
 TickTime local_tick_time();

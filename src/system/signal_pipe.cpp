@@ -86,8 +86,6 @@ void SignalPipe::stop_process() {
     sigaction(SIGTSTP, &ours, nullptr);
 }
 
-bool SignalPipe::end_requested() { return first_ending.load() != 0; }
-
 int SignalPipe::ending_signal() { return first_ending.load(); }
 
 }  // namespace cpushow

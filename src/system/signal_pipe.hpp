@@ -22,10 +22,6 @@ public:
     // The signals that arrived since the last call, as a mask of 1 << signo.
     std::uint64_t take();
 
-    // True while SIGTERM, SIGHUP, SIGINT or SIGQUIT has arrived and has not
-    // been taken; for loops that must give up at once (an interrupted write).
-    static bool end_requested();
-
     // The first ending signal that arrived, or 0.
     static int ending_signal();
 

@@ -1,5 +1,7 @@
 #include "terminal/key_parser.hpp"
 
+#include <array>
+
 #include "display/cp437.hpp"
 
 namespace cpushow {
@@ -171,24 +173,13 @@ std::optional<KeyParser::Clock::time_point> KeyParser::deadline() const {
     return last_byte_ + escape_timeout;
 }
 
-std::optional<KeyPress> KeyParser::take() {
-    if (size_ == 0) {
-        return std::nullopt;
-    }
-    const KeyPress key = queue_[head_];
-    head_ = (head_ + 1) % queue_.size();
-    --size_;
-    return key;
-}
+std::optional<KeyPress> KeyParser::take() { return queue_.pop(); }
 
 void KeyParser::emit(KeyPress key) {
     ++completed_;
-    if (size_ == queue_.size()) {
+    if (!queue_.push(key)) {
         ++dropped_;
-        return;
     }
-    queue_[(head_ + size_) % queue_.size()] = key;
-    ++size_;
 }
 
 void KeyParser::step(std::uint8_t byte) {

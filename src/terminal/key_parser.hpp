@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "console/bounded_queue.hpp"
 #include "console/host.hpp"
 
 namespace cpushow {
@@ -56,7 +56,7 @@ public:
     std::optional<Clock::time_point> deadline() const;
 
     std::optional<KeyPress> take();
-    std::size_t queued() const { return size_; }
+    std::size_t queued() const { return queue_.size(); }
     // Keys completed while the queue was full: lost, though each was a key press.
     std::uint64_t dropped() const { return dropped_; }
 
@@ -88,9 +88,7 @@ private:
     bool utf8_alt_ = false;  // the character came after an Esc
     Clock::time_point last_byte_{};
 
-    std::array<KeyPress, queue_capacity> queue_{};
-    std::size_t head_ = 0;
-    std::size_t size_ = 0;
+    BoundedQueue<KeyPress, queue_capacity> queue_;
     std::uint64_t dropped_ = 0;
     std::size_t completed_ = 0;  // keys completed by the current call
 };

@@ -127,8 +127,8 @@ void Renderer::draw_screen(std::string& out, const Placement& placement) {
             const Cell& cell = kept_cells_[index];
             const ShownCell wanted{
                 cell.code,
-                {colours[cell.attribute & 0x0F], colours[(cell.attribute >> 4) & 0x07],
-                 (cell.attribute & 0x80) != 0}};
+                {colours[foreground_of(cell.attribute)], colours[background_of(cell.attribute)],
+                 blinks(cell.attribute)}};
             if (full || shown_[index] != wanted) {
                 put(out, {row, placement.left + column}, wanted);
                 shown_[index] = wanted;

@@ -77,7 +77,7 @@ public:
 private:
     // A terminal cell as the renderer left it.
     struct ShownCell {
-        std::uint8_t code = 32;
+        std::uint8_t code = blank_code;
         Pen pen{};
         bool operator==(const ShownCell&) const = default;
     };

@@ -22,7 +22,6 @@ public:
     // Sets raw mode and the screen modes again over a terminal already taken,
     // after something else may have changed them (a stop and continue).
     void reassert();
-    bool taken() const { return taken_; }
 
 private:
     int in_fd_;

@@ -19,14 +19,8 @@ inline constexpr std::string_view leave =
 
 inline constexpr std::string_view bell = "\a";
 
-// The single sequences, for code that needs one of them on its own.
-inline constexpr std::string_view alternate_screen_on = "\x1b[?1049h";   // alternate screen on
-inline constexpr std::string_view alternate_screen_off = "\x1b[?1049l";  // back to the main screen
-inline constexpr std::string_view cursor_hide = "\x1b[?25l";             // DECTCEM: hide the cursor
-inline constexpr std::string_view cursor_show = "\x1b[?25h";             // DECTCEM: show the cursor
-inline constexpr std::string_view autowrap_off = "\x1b[?7l";             // DECAWM: autowrap off
-inline constexpr std::string_view autowrap_on = "\x1b[?7h";              // DECAWM: autowrap on
-inline constexpr std::string_view sgr_reset = "\x1b[0m";                 // SGR: plain colours
+// What the renderer puts around and into its frames.
+inline constexpr std::string_view sgr_reset = "\x1b[0m";               // SGR: plain colours
 inline constexpr std::string_view synchronised_begin = "\x1b[?2026h";  // frame begins: hold output
 inline constexpr std::string_view synchronised_end = "\x1b[?2026l";    // show the frame at once
 

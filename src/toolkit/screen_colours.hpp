@@ -5,15 +5,9 @@
 
 namespace cpushow {
 
-// The blink bit comes back as +16 on the foreground, so every foreground 0-31
-// on background 0-7 survives a round trip through an Attribute.
-constexpr ColourPair decode_attribute(Attribute attribute) {
-    return ColourPair{(attribute & 128) / 8 + (attribute & 15), (attribute & 112) / 16};
-}
-
 struct ScreenColours {
     ColourPair colours;
-    Attribute attribute = 0x07;
+    Attribute attribute = plain_attribute;
 };
 
 // The colours of cell (1, 1): the user's colours at start-up, and the colours

@@ -32,7 +32,7 @@ TEST(TerminalModes, WithAutowrapOffTheLastCellNeverScrolls) {
 TEST(TerminalModes, LeavingEndsAnOpenFrameAndResetsThePen) {
     EXPECT_TRUE(terminal_modes::leave.starts_with(terminal_modes::synchronised_end));
     EXPECT_NE(terminal_modes::leave.find(terminal_modes::sgr_reset), std::string_view::npos);
-    EXPECT_NE(terminal_modes::leave.find(terminal_modes::autowrap_on), std::string_view::npos);
+    EXPECT_NE(terminal_modes::leave.find("\x1b[?7h"), std::string_view::npos);
 }
 
 }  // namespace
