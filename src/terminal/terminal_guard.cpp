@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "system/fd_io.hpp"
@@ -14,6 +16,25 @@
 namespace cpushow {
 
 namespace {
+
+// A mode change is cut short by any signal that arrives while it waits (the
+// handlers are installed without SA_RESTART), and by a job-control stop and
+// continue. Each such change is tried again; a change that fails this often
+// in a row is failing for good.
+constexpr int mode_change_attempts = 100;
+
+// Sets the terminal's settings, trying again after EINTR. Async-signal-safe.
+bool set_settings(int fd, int when, const termios& settings) {
+    for (int attempt = 0; attempt < mode_change_attempts; ++attempt) {
+        if (tcsetattr(fd, when, &settings) == 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return false;
+}
 
 // What a crash handler needs to give the terminal back; it can reach nothing
 // else. Set while the terminal is taken.
@@ -33,7 +54,7 @@ extern "C" void restore_and_reraise(int signo) {
         const std::string_view leave = terminal_modes::leave;
         [[maybe_unused]] const ssize_t ignored =
             ::write(crash_restore.out_fd, leave.data(), leave.size());
-        tcsetattr(crash_restore.in_fd, TCSAFLUSH, &crash_restore.settings);
+        set_settings(crash_restore.in_fd, TCSAFLUSH, crash_restore.settings);
     }
     signal(signo, SIG_DFL);
     raise(signo);
@@ -68,7 +89,9 @@ termios raw_from(termios settings) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     settings.c_cflag |= CS8;
-    settings.c_cc[VMIN] = 1;
+    // A read never waits: it takes what has arrived, which may be nothing
+    // after all when a Ctrl-C has emptied the input since the poll.
+    settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     return settings;
 }
@@ -88,7 +111,10 @@ void TerminalGuard::take() {
         return;
     }
     const termios raw = raw_from(saved_);
-    tcsetattr(in_fd_, TCSAFLUSH, &raw);
+    if (!set_settings(in_fd_, TCSAFLUSH, raw)) {
+        throw std::runtime_error(std::string("cannot set the terminal's input to raw: ") +
+                                 std::strerror(errno));
+    }
     arm_crash_restore(in_fd_, out_fd_, saved_);
     taken_ = true;
     write_all(out_fd_, terminal_modes::enter);
@@ -100,7 +126,7 @@ void TerminalGuard::reassert() {
         return;
     }
     const termios raw = raw_from(saved_);
-    tcsetattr(in_fd_, TCSANOW, &raw);
+    set_settings(in_fd_, TCSANOW, raw);
     write_all(out_fd_, terminal_modes::enter);
 }
 
@@ -111,8 +137,16 @@ void TerminalGuard::release() {
     taken_ = false;
     write_all(out_fd_, terminal_modes::leave);
     // TCSAFLUSH: keys typed after the last prompt are the show's, not the shell's.
-    tcsetattr(in_fd_, TCSAFLUSH, &saved_);
+    const bool restored = set_settings(in_fd_, TCSAFLUSH, saved_);
+    const int error = errno;
     disarm_crash_restore();
+    if (!restored && error != EIO && error != ENOTTY && error != EBADF) {
+        // Still there but refusing: say so, since the user's terminal stays raw.
+        const std::string complaint = std::string("cpushow: cannot restore the terminal's ") +
+                                      "settings (" + std::strerror(error) +
+                                      "); 'stty sane' restores them\r\n";
+        write_all(out_fd_, complaint);
+    }
 }
 
 }  // namespace cpushow

@@ -72,6 +72,10 @@ void TerminalHost::wait_for_tick_or_key() {
     }
     if (ready > 0 && watched[0].revents != 0) {
         read_input();
+        // A hung-up terminal is readable for ever; what it held has been read.
+        if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            terminal_gone();
+        }
     }
     parser_.expire(KeyParser::Clock::now());
 }
@@ -131,10 +135,12 @@ void TerminalHost::read_input() {
                      KeyParser::Clock::now());
         return;
     }
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+    // Nothing after all (a Ctrl-C emptied the input since the poll), or cut
+    // short by a signal: the wait comes round again.
+    if (count == 0 || errno == EINTR || errno == EAGAIN) {
         return;
     }
-    terminal_gone();  // end of input, EIO: the terminal hung up
+    terminal_gone();  // EIO: the terminal hung up
 }
 
 void TerminalHost::write_out(std::string_view bytes) {

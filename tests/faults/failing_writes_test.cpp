@@ -26,6 +26,9 @@ const WriteFaultCase write_fault_cases[] = {
     {"EveryWriteShort", "short:1"},
     {"InterruptedBlockedAndShortWritesMixed", "eintr:3,eagain:5,short:7"},
     {"ReadsInterruptedAndWouldBlock", "read-eintr:2,read-eagain:3"},
+    // A signal cutting short the change to raw mode and the one back: each is
+    // made again (a show left in cooked mode would wait for Enter).
+    {"ModeChangesInterruptedAtTheStartAndTheEnd", "set-eintr:1,set-eintr:2"},
 };
 
 void PrintTo(const WriteFaultCase& faults, std::ostream* out) { *out << faults.name; }
@@ -33,7 +36,8 @@ void PrintTo(const WriteFaultCase& faults, std::ostream* out) { *out << faults.n
 class FailingWrites : public ::testing::TestWithParam<WriteFaultCase> {};
 
 // Writes to the terminal that fail with EINTR or EAGAIN or fall short (and
-// reads that fail with EINTR or EAGAIN) change nothing the user sees: each
+// reads that fail with EINTR or EAGAIN, changes of its settings that fail
+// with EINTR) change nothing the user sees: each
 // prompt shows its golden screen, the show ends with exit code 0 and the
 // terminal is given back.
 TEST_P(FailingWrites, TheShowStillShowsEveryPromptAndEndsWithTheTerminalGivenBack) {

@@ -142,5 +142,20 @@ TEST(InputFlood, TheFirstCtrlCOrCtrlBackslashAmongTheBytesEndsTheProgram) {
                    fixed(answer_ms) + " ms after it, " + cost_text(session, vmhwm));
 }
 
+// A Ctrl-C that comes between the poll that saw a key and the read of it:
+// the terminal discards the key, so the read finds nothing. It must not wait
+// for more; the SIGINT ends the program at once.
+TEST(InputFlood, ACtrlCThatEmptiesTheInputBeforeItIsReadEndsTheProgram) {
+    PtySession session(with_faults("read-ctrl-c:1"));
+    ASSERT_TRUE(session.wait_until(title_visible));
+
+    session.send("k");
+    const auto status = session.wait_exit();
+
+    ASSERT_TRUE(status) << "the program did not end";
+    EXPECT_EQ(*status, ExitStatus::exited(128 + SIGINT));
+    EXPECT_EQ(given_back_faults(session), "");
+}
+
 }  // namespace
 }  // namespace cpushow::testing
