@@ -1,58 +1,81 @@
-# Thin wrapper around CMake: `make` builds, `make run` shows the show, `make test` runs every test.
+# Thin wrapper around CMake: `make` builds the program, `make run` shows the
+# show, `make test` runs every test, `make package` makes the Debian package.
+# Each installs what it needs first (scripts/install-deps.sh), and the build
+# steps keep their output in logs under the build folder, shown on failure.
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 5
 # The end-to-end tests mostly wait on a real clock, so run a few at once even on two cores.
 CTEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -lt 4 ] && n=4; echo $$n)
+MAKEFLAGS += --no-print-directory
+QUIETLY = scripts/quietly.sh
 
-.PHONY: all build run test test-plain test-sanitize fuzz bench deps tidy format format-check clean
+.PHONY: all build run test test-build test-plain test-sanitize fuzz bench package \
+        deps deps-test deps-package tidy format format-check clean
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh build
 
+deps-test:
+	@scripts/install-deps.sh build test package
+
+deps-package:
+	@scripts/install-deps.sh build package
+
+# A new build folder starts without the tests, which need packages of their
+# own; test-build turns them on, and nothing turns them off again.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(QUIETLY) $(BUILD)/configure.log \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCPUSHOW_TESTS=OFF
 
-$(SANITIZE)/CMakeCache.txt: | deps
-	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DCPUSHOW_SANITIZE=ON
+$(SANITIZE)/CMakeCache.txt: | deps-test
+	@$(QUIETLY) $(SANITIZE)/configure.log \
+	  cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DCPUSHOW_SANITIZE=ON
 
+# The program alone.
 build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	@$(QUIETLY) $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS) --target cpushow
 
 run: build
-	$(BUILD)/cpushow
+	@scripts/run-in-foreground.sh $(BUILD)/cpushow
+
+# Everything in the build folder: the program, the tests and the benchmarks.
+test-build: deps-test $(BUILD)/CMakeCache.txt
+	@grep -q '^CPUSHOW_TESTS:BOOL=ON$$' $(BUILD)/CMakeCache.txt || \
+	  $(QUIETLY) $(BUILD)/configure.log cmake -S . -B $(BUILD) -DCPUSHOW_TESTS=ON
+	@$(QUIETLY) $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS)
 
 # Every test: the plain build, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short run of every fuzz target, clang-tidy and
 # the formatting check.
 test: test-plain test-sanitize fuzz tidy format-check
 
-test-plain: build
+test-plain: test-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(CTEST_JOBS)
 
-test-sanitize: deps $(SANITIZE)/CMakeCache.txt
-	cmake --build $(SANITIZE) -j $(JOBS)
+test-sanitize: deps-test $(SANITIZE)/CMakeCache.txt
+	@$(QUIETLY) $(SANITIZE)/build.log cmake --build $(SANITIZE) -j $(JOBS)
 	ctest --test-dir $(SANITIZE) --output-on-failure -j $(CTEST_JOBS)
 
-fuzz: deps
+fuzz: deps-test
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # The benchmarks print their figures; they are not tests and pass or fail on nothing.
-bench: build
+bench: test-build
 	$(BUILD)/renderer_bench
 	$(BUILD)/terminal_run_bench
 
 # clang-tidy over every source file, in parallel; any finding fails.
-tidy: build
+tidy: test-build
 	git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 
-format:
+format: deps-test
 	clang-format -i $(shell git ls-files '*.cpp' '*.hpp')
 
-format-check:
+format-check: deps-test
 	@clang-format --dry-run -Werror $(shell git ls-files '*.cpp' '*.hpp')
 
 clean:

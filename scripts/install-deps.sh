@@ -1,18 +1,70 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, but only those missing.
+# Installs the Debian packages one or more purposes need, but only those
+# missing; with nothing missing it does nothing at all (no apt-get update).
+#   scripts/install-deps.sh [--list] PURPOSE...
+# The purposes:
+#   build     what building the program needs (`make`, `make run`)
+#   test      what every step of `make test` needs beyond building
+#   package   what `make package` needs beyond building
+#   pictures  what scripts/screenshots.sh and the window's pictures need
+# --list prints the packages of the purposes, one a line, and installs nothing.
 set -euo pipefail
 
-packages=(
+build=(
   cmake g++ make pkg-config
+  libncurses-dev              # terminfo: the terminal's own capabilities
+  libsdl2-dev zlib1g-dev      # the window
+  console-data                # the window's VGA font
+)
+test=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev
-  zlib1g-dev console-data
-  clang libclang-rt-14-dev
+  libvterm-dev                # the end-to-end tests read the screen back through it
+  ncurses-term                # terminfo entries of the terminals the tests pretend to be
+  clang libclang-rt-14-dev    # libFuzzer
   valgrind
+  clang-tidy clang-format
+  xvfb libxtst-dev            # the window's tests, on a virtual X server
+  dpkg-dev file               # the package test builds the package
+)
+package=(
+  dpkg-dev file               # dpkg-shlibdeps works out the package's dependencies
+)
+pictures=(
+  xvfb xterm imagemagick xdotool fonts-dejavu-core
+  libpng-dev
 )
 
+usage() {
+  echo "usage: $0 [--list] build|test|package|pictures..." >&2
+  exit 2
+}
+
+list=false
+if [ "${1:-}" = --list ]; then
+  list=true
+  shift
+fi
+[ $# -gt 0 ] || usage
+
+wanted=()
+for purpose in "$@"; do
+  case $purpose in
+  build) wanted+=("${build[@]}") ;;
+  test) wanted+=("${test[@]}") ;;
+  package) wanted+=("${package[@]}") ;;
+  pictures) wanted+=("${pictures[@]}") ;;
+  *) echo "$0: unknown purpose '$purpose'" >&2; usage ;;
+  esac
+done
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | sort -u)
+
+if $list; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
+
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
@@ -21,6 +73,14 @@ done
 
 echo "installing: ${missing[*]}" >&2
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# apt's progress goes to a log, shown only when something fails, so that the
+# one line above is all a successful install adds to the terminal.
+log=$(mktemp "${TMPDIR:-/tmp}/cpushow-install.XXXXXX")
+trap 'rm -f "$log"' EXIT
+if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >"$log" 2>&1 ||
+   ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+       apt-get install -y -q --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+  cat "$log" >&2
+  echo "$0: installing ${missing[*]} failed" >&2
+  exit 1
+fi
