@@ -78,9 +78,12 @@ void console_pause(Console& console, std::int32_t seconds) {
     std::uint32_t last = console.host().clock_ticks();
     std::int64_t elapsed = 0;
     // Ticks are counted one reading at a time, so a pause runs across midnight
-    // and may last longer than a day.
+    // and may last longer than a day. Each wait asks for the tick that ends
+    // the pause; one that ends early (a signal, a resize) is followed by a
+    // wait for what is left.
     while (length == 0 || elapsed < length) {
-        console_idle(console);
+        console_idle(console, length == 0 ? WaitFor::key_press()
+                                          : WaitFor::tick_boundary_or_key(length - elapsed));
         if (console.keys().arrivals() != keys_before) {
             return;  // the key stays in the buffer for the next poll
         }
@@ -90,9 +93,9 @@ void console_pause(Console& console, std::int32_t seconds) {
     }
 }
 
-void console_idle(Console& console) {
+void console_idle(Console& console, WaitFor reason) {
     console.present();
-    console.host().wait_for_tick_or_key();
+    console.host().wait(reason);
     console.gather_keys();
 }
 

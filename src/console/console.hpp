@@ -71,10 +71,11 @@ float console_timer(Console& console);
 // 18n + (n+2)/5 ticks, or until a new key press (left in the buffer);
 // n <= 0 or n >= 131072 waits for a key alone.
 void console_pause(Console& console, std::int32_t seconds);
-// Presents the screen and gives the processor away until the next timer tick
-// or key press: what a loop that polls the clock or the keyboard calls
-// between two polls.
-void console_idle(Console& console);
+// Presents the screen and gives the processor away until what `reason`
+// names (a key press, a tick boundary) or something the host deals with
+// happens, then takes in the keys that arrived: what a loop that polls the
+// clock or the keyboard calls between two polls.
+void console_idle(Console& console, WaitFor reason);
 
 // The pause's length in ticks, 0 for a pause that only a key ends.
 std::int64_t pause_ticks(std::int32_t seconds);

@@ -27,6 +27,24 @@ inline constexpr std::int64_t timer_hz = 1193180;
 inline constexpr std::int64_t cycles_per_tick = 65536;
 inline constexpr std::uint32_t ticks_per_day = 0x1800B0;
 
+// What a wait waits for: a key press, a number of timer tick boundaries, or
+// whichever of the two comes first. A wait may also end early, when the host
+// has dealt with something of its own (a signal, a resize); its caller looks
+// at the clock and the keys again and waits anew for what is left.
+struct WaitFor {
+    bool key = true;  // a key press ends the wait
+    std::optional<std::int64_t>
+        ticks;  // the tick boundary that ends it, counted from now; none: no deadline
+
+    // Until a key press, however long that takes.
+    static constexpr WaitFor key_press() { return {true, std::nullopt}; }
+    // Until the `ticks`-th tick boundary from now (1: the next), keys or not.
+    static constexpr WaitFor tick_boundary(std::int64_t ticks) { return {false, ticks}; }
+    // Until the `ticks`-th tick boundary from now or an earlier key press.
+    static constexpr WaitFor tick_boundary_or_key(std::int64_t ticks) { return {true, ticks}; }
+    bool operator==(const WaitFor&) const = default;
+};
+
 // Everything the console needs of the world, and nothing else.
 class Host {
 public:
@@ -38,13 +56,15 @@ public:
     virtual std::optional<KeyPress> take_key() = 0;
     // Timer ticks since midnight, 0 to ticks_per_day - 1.
     virtual std::uint32_t clock_ticks() = 0;
-    // Sleeps until the next timer tick or until a key arrives, whichever is first.
-    virtual void wait_for_tick_or_key() = 0;
+    // Sleeps until what `reason` names happens. The tick boundaries are those
+    // of clock_ticks(), midnight included; with a key to end it, a key that has
+    // arrived and not been taken yet ends it at once.
+    virtual void wait(WaitFor reason) = 0;
     virtual void ring_bell() = 0;
     virtual OsVersion os_version() = 0;
 };
 
-// Thrown by a host from present() or wait_for_tick_or_key() when the show
+// Thrown by a host from present() or wait() when the show
 // cannot go on (the terminal went away, a signal asked the program to end);
 // it unwinds the whole show to main, which leaves with this exit code.
 struct ShowStopped {

@@ -39,24 +39,32 @@ std::uint32_t SimulatedHost::clock_ticks() {
     return static_cast<std::uint32_t>(((start_cycle_ + now_) / cycles_per_tick) % ticks_per_day);
 }
 
-void SimulatedHost::wait_for_tick_or_key() {
-    ++waits_;
+void SimulatedHost::wait(WaitFor reason) {
+    reasons_.push_back(reason);
     if (on_wait) {
         on_wait(*this);
     }
-    const bool key_to_come = next_key_ < script_.size() && script_.back().cycle > now_;
-    if (!key_to_come && now_ - last_arrival_ > idle_limit_ticks_ * cycles_per_tick) {
+    const bool key_waiting = next_key_ < script_.size() && script_[next_key_].cycle <= now_;
+    if (reason.key && key_waiting) {
+        return;
+    }
+    std::optional<std::int64_t> until;
+    if (reason.ticks) {
+        const std::int64_t boundaries = std::max<std::int64_t>(*reason.ticks, 1);
+        const std::int64_t absolute = start_cycle_ + now_;
+        until = (absolute / cycles_per_tick + boundaries) * cycles_per_tick - start_cycle_;
+    }
+    const auto next_arrival =
+        std::find_if(script_.begin() + static_cast<std::ptrdiff_t>(next_key_), script_.end(),
+                     [this](const ScriptedKey& scripted) { return scripted.cycle > now_; });
+    const bool key_to_come = next_arrival != script_.end();
+    if (reason.key && key_to_come && (!until || next_arrival->cycle < *until)) {
+        until = next_arrival->cycle;
+    }
+    if (!until || (!key_to_come && now_ - last_arrival_ > idle_limit_ticks_ * cycles_per_tick)) {
         throw ShowStopped{124};  // nothing will ever end this wait
     }
-    const std::int64_t absolute = start_cycle_ + now_;
-    std::int64_t until = (absolute / cycles_per_tick + 1) * cycles_per_tick - start_cycle_;
-    for (std::size_t i = next_key_; i < script_.size(); ++i) {
-        if (script_[i].cycle > now_) {
-            until = std::min(until, script_[i].cycle);
-            break;
-        }
-    }
-    now_ = until;
+    now_ = *until;
 }
 
 }  // namespace cpushow

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "console/host.hpp"
@@ -9,6 +10,7 @@
 namespace cpushow {
 
 // A host for tests: a virtual clock that moves only when the program waits,
+// straight to the end of each wait (its tick boundary or the next key),
 // keys scripted at virtual times, and a record of every presented screen.
 // Virtual time counts timer cycles (65536 to the tick) from the start.
 class SimulatedHost final : public Host {
@@ -29,8 +31,9 @@ public:
         type_at_cycle(tick * cycles_per_tick, key);
     }
     void set_os_version(OsVersion version) { os_version_ = version; }
-    // With no key left to come, a wait after this many idle ticks throws
-    // ShowStopped instead of waiting forever.
+    // With no key left to come, a wait that would end only at a key, or one
+    // that starts this many ticks after the last key, throws ShowStopped
+    // instead of waiting forever.
     void set_idle_limit(std::int64_t ticks) { idle_limit_ticks_ = ticks; }
     // Called at the start of every wait, before time moves on.
     std::function<void(SimulatedHost&)> on_wait;
@@ -39,14 +42,15 @@ public:
     const TextScreen* last_presented() const;
     std::int64_t now() const { return now_; }
     std::int64_t elapsed_ticks() const;  // whole tick boundaries passed since the start
-    int waits() const { return waits_; }
+    int waits() const { return static_cast<int>(reasons_.size()); }
+    const std::vector<WaitFor>& wait_reasons() const { return reasons_; }
     int bells() const { return bells_; }
     std::size_t keys_left() const;
 
     void present(const TextScreen& screen) override;
     std::optional<KeyPress> take_key() override;
     std::uint32_t clock_ticks() override;
-    void wait_for_tick_or_key() override;
+    void wait(WaitFor reason) override;
     void ring_bell() override { ++bells_; }
     OsVersion os_version() override { return os_version_; }
 
@@ -64,7 +68,7 @@ private:
     std::int64_t idle_limit_ticks_ = 100000;
     std::int64_t last_arrival_ = 0;
     std::vector<Presentation> presentations_;
-    int waits_ = 0;
+    std::vector<WaitFor> reasons_;
     int bells_ = 0;
 };
 

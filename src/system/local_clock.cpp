@@ -9,6 +9,7 @@ namespace cpushow {
 namespace {
 
 constexpr std::int64_t ns_per_second = 1'000'000'000;
+constexpr std::chrono::nanoseconds day_length = std::chrono::hours(24);
 
 }  // namespace
 
@@ -43,10 +44,25 @@ std::chrono::nanoseconds since_local_midnight(const timespec& realtime) {
     return std::chrono::nanoseconds(seconds * ns_per_second + realtime.tv_nsec);
 }
 
-TickTime local_tick_time() {
+std::chrono::nanoseconds until_tick_boundary(std::chrono::nanoseconds since_midnight,
+                                             std::int64_t count) {
+    const std::chrono::nanoseconds now = std::max(since_midnight, std::chrono::nanoseconds{});
+    // Boundary k after the day's tick t is the start of tick t + k, counted
+    // on into the next days; the day's last tick ends at midnight.
+    const std::int64_t target =
+        std::int64_t{tick_time(now).ticks} + std::max<std::int64_t>(count, 1);
+    const std::chrono::nanoseconds boundary =
+        target / ticks_per_day * day_length +
+        tick_start(static_cast<std::uint32_t>(target % ticks_per_day));
+    return std::max(boundary - now, std::chrono::nanoseconds(1));
+}
+
+std::chrono::nanoseconds local_time_of_day() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return tick_time(since_local_midnight(now));
+    return since_local_midnight(now);
 }
+
+TickTime local_tick_time() { return tick_time(local_time_of_day()); }
 
 }  // namespace cpushow

@@ -25,6 +25,15 @@ std::chrono::nanoseconds tick_start(std::uint32_t tick);
 // 59), plus its nanoseconds.
 std::chrono::nanoseconds since_local_midnight(const timespec& realtime);
 
+// How long from `since_midnight` until the `count`-th tick boundary after it
+// (1: the next one). Midnight is the boundary after the day's last tick, and
+// the count goes on into the following days.
+std::chrono::nanoseconds until_tick_boundary(std::chrono::nanoseconds since_midnight,
+                                             std::int64_t count);
+
+// The local time of day now, as nanoseconds since local midnight.
+std::chrono::nanoseconds local_time_of_day();
+
 // The local time of day now.
 TickTime local_tick_time();
 

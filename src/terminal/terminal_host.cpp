@@ -53,31 +53,50 @@ std::optional<KeyPress> TerminalHost::take_key() { return parser_.take(); }
 
 std::uint32_t TerminalHost::clock_ticks() { return local_tick_time().ticks; }
 
-void TerminalHost::wait_for_tick_or_key() {
+void TerminalHost::wait(WaitFor reason) {
     handle_signals();
+    using Clock = KeyParser::Clock;
     // A fifth of a millisecond past the boundary, so that the clock has surely
     // moved on when it is read again, whatever the timer rounds to.
-    auto timeout = local_tick_time().to_next + std::chrono::microseconds(200);
-    if (const auto deadline = parser_.deadline()) {
-        timeout = std::min<std::chrono::nanoseconds>(timeout, *deadline - KeyParser::Clock::now());
+    std::optional<Clock::time_point> end;
+    if (reason.ticks) {
+        end = Clock::now() + until_tick_boundary(local_time_of_day(), *reason.ticks) +
+              std::chrono::microseconds(200);
     }
-    pollfd watched[2] = {{options_.in_fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-    const timespec wait = timespec_of(timeout);
-    const int ready = ::ppoll(watched, 2, &wait, nullptr);
-    if (ready < 0 && errno != EINTR) {
-        terminal_gone();
-    }
-    if (ready > 0 && watched[1].revents != 0) {
-        handle_signals();
-    }
-    if (ready > 0 && watched[0].revents != 0) {
-        read_input();
-        // A hung-up terminal is readable for ever; what it held has been read.
-        if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    // Sleeps until the wait's end, the input or a signal, and goes back to
+    // sleep after what did not end the wait: a signal dealt with here, bytes
+    // that completed no key (half a sequence, a report), keys while only the
+    // clock can end it. A half-read sequence adds its own deadline.
+    for (;;) {
+        if (reason.key && parser_.queued() > 0) {
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        if (end && now >= *end) {
+            return;
+        }
+        std::optional<Clock::time_point> wake = end;
+        if (const auto pending = parser_.deadline()) {
+            wake = wake ? std::min(*wake, *pending) : *pending;
+        }
+        const timespec timeout = timespec_of(wake ? *wake - now : std::chrono::nanoseconds{});
+        pollfd watched[2] = {{options_.in_fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+        const int ready = ::ppoll(watched, 2, wake ? &timeout : nullptr, nullptr);
+        if (ready < 0 && errno != EINTR) {
             terminal_gone();
         }
+        if (ready > 0 && watched[1].revents != 0) {
+            handle_signals();
+        }
+        if (ready > 0 && watched[0].revents != 0) {
+            read_input();
+            // A hung-up terminal is readable for ever; what it held has been read.
+            if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                terminal_gone();
+            }
+        }
+        parser_.expire(Clock::now());
     }
-    parser_.expire(KeyParser::Clock::now());
 }
 
 void TerminalHost::ring_bell() { write_out(terminal_modes::bell); }

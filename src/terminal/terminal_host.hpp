@@ -13,8 +13,9 @@
 namespace cpushow {
 
 // The real terminal as the PC's display, keyboard and timer. It takes the
-// terminal when made and gives it back as found when destroyed. Waits sleep
-// in ppoll(2) until the next timer tick, a key or a signal. A signal that
+// terminal when made and gives it back as found when destroyed. A wait
+// sleeps in ppoll(2) until its tick boundary, a key or a signal; it wakes
+// early only to complete a key cut off half-way (a lone Esc). A signal that
 // ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) and a terminal that
 // goes away surface as ShowStopped from present() or a wait.
 class TerminalHost final : public Host {
@@ -30,7 +31,7 @@ public:
     void present(const TextScreen& screen) override;
     std::optional<KeyPress> take_key() override;
     std::uint32_t clock_ticks() override;
-    void wait_for_tick_or_key() override;
+    void wait(WaitFor reason) override;
     void ring_bell() override;
     OsVersion os_version() override;
 

@@ -25,7 +25,7 @@ void key_prompt(Console& console) {
     console_set_colours(console, line_colours.foreground, line_colours.background);
 
     while (console_poll_key(console).empty()) {
-        console_idle(console);
+        console_idle(console, WaitFor::key_press());
     }
     while (!console_poll_key(console).empty()) {
     }

@@ -41,7 +41,8 @@ void wait_for_clock_step(ReadClock&& read, Idle&& idle) {
     }
 }
 
-// The wait between two scrolls of the curtain wipe, on console_timer.
+// The wait between two scrolls of the curtain wipe, on console_timer; it
+// sleeps until the next tick boundary between two readings.
 void step_wait(Console& console);
 
 }  // namespace cpushow

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include "simulated/simulated_host.hpp"
 
@@ -56,7 +58,9 @@ TEST_P(PauseOnTheVirtualClock, LastsItsTicksFromATickBoundary) {
     Console console(host);
     console_pause(console, GetParam().seconds);
     EXPECT_EQ(host.elapsed_ticks(), GetParam().ticks);
-    EXPECT_EQ(host.waits(), GetParam().ticks);
+    EXPECT_EQ(host.wait_reasons(),
+              std::vector<WaitFor>{WaitFor::tick_boundary_or_key(GetParam().ticks)})
+        << "one wait, for the tick that ends the pause";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PauseOnTheVirtualClock,
@@ -77,8 +81,46 @@ TEST_F(ConsoleOnSimulatedHost, AKeyDuringAPauseEndsItAtOnceAndStaysForThePoll) {
     host.type_at_cycle(10 * cycles_per_tick + 123, key_a);
     console_pause(console, 2);
     EXPECT_EQ(host.now(), 10 * cycles_per_tick + 123);
+    EXPECT_EQ(host.waits(), 1);
     EXPECT_EQ(console_poll_key(console), "a");
     EXPECT_EQ(console_poll_key(console), "");
+}
+
+// A host whose waits end early, as a real one's do for a signal or a resize:
+// at most `slice` ticks pass in each.
+class InterruptedHost final : public Host {
+public:
+    explicit InterruptedHost(std::uint32_t start, std::int64_t slice)
+        : ticks_(start), slice_(slice) {}
+    void present(const TextScreen&) override {}
+    std::optional<KeyPress> take_key() override { return std::nullopt; }
+    std::uint32_t clock_ticks() override {
+        return static_cast<std::uint32_t>(ticks_ % ticks_per_day);
+    }
+    void wait(WaitFor reason) override {
+        reasons.push_back(reason);
+        ticks_ += std::min(slice_, reason.ticks.value_or(slice_));
+        elapsed += std::min(slice_, reason.ticks.value_or(slice_));
+    }
+    void ring_bell() override {}
+    OsVersion os_version() override { return {}; }
+
+    std::vector<WaitFor> reasons;
+    std::int64_t elapsed = 0;
+
+private:
+    std::int64_t ticks_;
+    std::int64_t slice_;
+};
+
+TEST(PauseWokenEarly, WaitsAgainForTheTicksLeftAcrossMidnight) {
+    InterruptedHost host(ticks_per_day - 7, 15);
+    Console console(host);
+    console_pause(console, 2);
+    EXPECT_EQ(host.elapsed, 36);
+    EXPECT_EQ(host.reasons, (std::vector<WaitFor>{WaitFor::tick_boundary_or_key(36),
+                                                  WaitFor::tick_boundary_or_key(21),
+                                                  WaitFor::tick_boundary_or_key(6)}));
 }
 
 TEST_F(ConsoleOnSimulatedHost, AKeyAlreadyWaitingDoesNotEndAPause) {
@@ -103,6 +145,7 @@ TEST_F(ConsoleOnSimulatedHost, APauseWithoutATimeLimitEndsOnlyAtAKey) {
         const auto before = host.elapsed_ticks();
         console_pause(console, seconds);
         EXPECT_EQ(host.elapsed_ticks() - before, 5000) << seconds;
+        EXPECT_EQ(host.wait_reasons().back(), WaitFor::key_press()) << seconds;
         EXPECT_EQ(console_poll_key(console), "a");
     }
 }
@@ -183,9 +226,9 @@ TEST(ConsoleClock, ReadingsWithinOneTickAreEqual) {
     Console timed(mid);
     const float first = console_timer(timed);
     mid.type_at_cycle(cycles_per_tick / 2, key_a);
-    mid.wait_for_tick_or_key();  // wakes for the key, still inside the tick
+    mid.wait(WaitFor::tick_boundary_or_key(1));  // wakes for the key, still inside the tick
     EXPECT_EQ(console_timer(timed), first);
-    mid.wait_for_tick_or_key();
+    mid.wait(WaitFor::tick_boundary(1));
     EXPECT_GT(console_timer(timed), first);
 }
 
@@ -193,11 +236,11 @@ TEST(ConsoleClock, FallsBackToZeroAtMidnight) {
     SimulatedHost host(ticks_per_day - 2);
     Console console(host);
     EXPECT_GT(console_timer(console), 86399.0F);
-    host.wait_for_tick_or_key();
+    host.wait(WaitFor::tick_boundary(1));
     EXPECT_GT(console_timer(console), 86399.0F);
-    host.wait_for_tick_or_key();
+    host.wait(WaitFor::tick_boundary(1));
     EXPECT_EQ(console_timer(console), 0.0F);
-    host.wait_for_tick_or_key();
+    host.wait(WaitFor::tick_boundary(1));
     EXPECT_EQ(console_timer(console), 0.05F);
 }
 
@@ -209,10 +252,10 @@ TEST_F(ConsoleOnSimulatedHost, EveryChangeIsPresentedBeforeAWait) {
     EXPECT_EQ(host.presentations().front().screen.cell_char(1, 1), 'h');
     EXPECT_EQ(host.presentations().size(), 1U) << "an unchanged screen is not presented again";
     console_set_cursor(console, 5, 5);
-    console_idle(console);
+    console_idle(console, WaitFor::tick_boundary(1));
     EXPECT_EQ(host.presentations().size(), 1U) << "the cursor alone shows nothing";
     console_print(console, "x");
-    console_idle(console);
+    console_idle(console, WaitFor::tick_boundary(1));
     ASSERT_EQ(host.presentations().size(), 2U);
     EXPECT_EQ(host.presentations().back().screen.cell_char(5, 5), 'x');
 }

@@ -142,6 +142,18 @@ TEST_P(CurtainWipeTiming, TakesFiftyWaitsOfOneTickEach) {
     EXPECT_EQ(host.now(), 50 * cycles_per_tick - c.offset) << c.name;
 }
 
+TEST(CurtainWipeKeys, KeysTypedDuringTheWipeNeitherShortenNorAddWaits) {
+    SimulatedHost host(1000, 20000);
+    for (std::int64_t cycle = 5000; cycle < 50 * cycles_per_tick; cycle += 30000) {
+        host.type_at_cycle(cycle, KeyPress{'a', 0x1E});
+    }
+    Console console{host};
+    RegisterBlock block{};
+    curtain_wipe(console, block);
+    EXPECT_EQ(host.elapsed_ticks(), 50);
+    EXPECT_EQ(host.wait_reasons(), std::vector<WaitFor>(50, WaitFor::tick_boundary(1)));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Starts, CurtainWipeTiming,
     ::testing::Values(WipeStart{"tick_boundary", 20000, 0}, WipeStart{"midnight", 0, 0},

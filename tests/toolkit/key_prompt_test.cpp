@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "screen_support.hpp"
 #include "simulated/simulated_host.hpp"
@@ -51,6 +52,13 @@ TEST_F(KeyPromptOnLetteredScreen, ShowsThePromptInLightCyanOnBlackOnRow24WhileIt
         }
     }
     EXPECT_EQ(host.elapsed_ticks(), 3) << "the key ends the first wait";
+}
+
+TEST_F(KeyPromptOnLetteredScreen, SleepsUntilTheKeyWithoutADeadline) {
+    host.type_at_tick(50000, key_a);
+    key_prompt(console);
+    EXPECT_EQ(host.elapsed_ticks(), 50000);
+    EXPECT_EQ(host.wait_reasons(), std::vector<WaitFor>{WaitFor::key_press()});
 }
 
 TEST_F(KeyPromptOnLetteredScreen, KeysTypedAheadEndTheWaitAtOnceAndAreAllConsumed) {
