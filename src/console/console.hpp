@@ -11,14 +11,17 @@
 namespace cpushow {
 
 // The keyboard buffer: a bounded queue like the PC's; keys beyond the bound
-// are dropped, but their arrival still counts as a key press.
+// are dropped, but their arrival still counts as a key press, as does a
+// modifier pressed alone, which the buffer never holds.
 class KeyBuffer {
 public:
     static constexpr std::size_t capacity = 15;
 
     void push(KeyPress key) {
         ++arrivals_;
-        keys_.push(key);  // a full buffer drops the key, as the PC's does
+        if (!key.modifier_alone) {
+            keys_.push(key);  // a full buffer drops the key, as the PC's does
+        }
     }
     std::optional<KeyPress> pop() { return keys_.pop(); }
     // Key presses seen so far, dropped ones included.

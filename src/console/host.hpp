@@ -9,11 +9,16 @@ namespace cpushow {
 
 // One key press as the PC's keyboard buffer holds it: a character code, or
 // code 0 and a scan code for a key that produces no character.
+// A Shift, Ctrl or Alt key pressed alone is a press too, where the host can
+// see one: it ends a pause but puts nothing in the buffer.
 struct KeyPress {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
+    bool modifier_alone = false;
     bool operator==(const KeyPress&) const = default;
 };
+
+inline constexpr KeyPress modifier_press{0, 0, true};
 
 struct OsVersion {
     int major = 0;  // 0-255

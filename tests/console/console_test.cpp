@@ -183,6 +183,19 @@ TEST_F(ConsoleOnSimulatedHost, TheKeyboardBufferKeepsTheFirstFifteenKeys) {
     EXPECT_EQ(console.keys().arrivals(), 40U);
 }
 
+TEST_F(ConsoleOnSimulatedHost, AModifierAloneEndsAPauseButLeavesNothingToPoll) {
+    host.type_at_tick(4, modifier_press);
+    host.type_at_tick(30, key_a);
+    console_pause(console, 2);
+    EXPECT_EQ(host.elapsed_ticks(), 4);
+    EXPECT_EQ(console_poll_key(console), "");
+    // Nor does it answer a prompt's poll: the next key does.
+    while (console_poll_key(console).empty()) {
+        console_idle(console);
+    }
+    EXPECT_EQ(host.elapsed_ticks(), 30);
+}
+
 TEST_F(ConsoleOnSimulatedHost, AKeyDroppedFromAFullBufferStillEndsAPause) {
     for (int i = 0; i < 15; ++i) {
         host.type_at_tick(0, key_a);

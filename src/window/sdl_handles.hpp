@@ -1,0 +1,30 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+namespace cpushow {
+
+// SDL's objects, each destroyed by its owner.
+struct SdlDestroy {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using SdlWindow = std::unique_ptr<SDL_Window, SdlDestroy>;
+using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlDestroy>;
+using SdlTexture = std::unique_ptr<SDL_Texture, SdlDestroy>;
+
+// SDL's video and events, started without SDL's own signal handlers (the
+// program's signals end it with their own exit statuses) and quit when this
+// goes. Throws std::runtime_error when there is no display to open.
+class SdlVideo {
+public:
+    SdlVideo();
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+}  // namespace cpushow

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <SDL2/SDL_stdinc.h>
+
+#include <thread>
+
+namespace cpushow {
+
+// Turns a readable signal pipe into an SDL event, so that the window's event
+// wait wakes for signals: a thread that sleeps in poll(2) on the pipe, empties
+// it and pushes an event of `event_type`. It stops and is joined when this goes.
+class SignalWaker {
+public:
+    SignalWaker(int signal_fd, Uint32 event_type);
+    ~SignalWaker();
+    SignalWaker(const SignalWaker&) = delete;
+    SignalWaker& operator=(const SignalWaker&) = delete;
+
+private:
+    void run(int signal_fd, Uint32 event_type) const;
+
+    int stop_read_ = -1;
+    int stop_write_ = -1;
+    std::thread thread_;
+};
+
+}  // namespace cpushow

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+
+#include "console/host.hpp"
+#include "display/psf_font.hpp"
+#include "display/vga_picture.hpp"
+#include "system/signal_pipe.hpp"
+#include "window/sdl_handles.hpp"
+#include "window/signal_waker.hpp"
+
+namespace cpushow {
+
+struct WindowOptions {
+    Font8x16 font;
+    Aspect aspect = Aspect::SquarePixels;
+    bool full_screen = false;
+};
+
+// A window of its own as the PC's display, keyboard and timer: the VGA's
+// picture of the screen, scaled by the largest whole number that fits, the
+// rest of the window in the border colour. Waits sleep in SDL's event wait
+// until the next timer tick, a key, a window event, a signal or, while a
+// blinking cell is shown, the next change of the blink. Closing the window
+// ends the show (ShowStopped with 0); SIGTERM, SIGHUP, SIGINT and SIGQUIT end
+// it with 128 + the signal. Throws std::runtime_error when no window can be
+// opened.
+class WindowHost final : public Host {
+public:
+    explicit WindowHost(WindowOptions options);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    void present(const TextScreen& screen) override;
+    std::optional<KeyPress> take_key() override;
+    std::uint32_t clock_ticks() override;
+    void wait_for_tick_or_key() override;
+    void ring_bell() override;
+    OsVersion os_version() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Waits for one event until `deadline`; false when the deadline came first.
+    bool wait_for_event(Clock::time_point deadline);
+    void handle(const SDL_Event& event);
+    void handle_key_down(const SDL_KeyboardEvent& key);
+    void handle_signals();
+    void toggle_full_screen();
+    // The picture of the screen as it is now, uploaded if it changed.
+    void draw();
+    BlinkPhase blink_phase() const;
+    std::optional<Clock::time_point> next_blink_change() const;
+
+    WindowOptions options_;
+    // Made first and gone last: a signal is recorded from the start to the end.
+    SignalPipe signals_;
+    SdlVideo video_;
+    SdlWindow window_;
+    SdlRenderer renderer_;
+    SdlTexture texture_;
+    Uint32 signal_event_ = 0;
+    SignalWaker waker_;
+
+    TextScreen::Cells cells_{};
+    int border_ = 0;
+    bool blinking_ = false;  // some cell shown has the blink bit
+    bool shown_once_ = false;
+    std::optional<IndexedPicture> uploaded_;
+    bool needs_present_ = false;
+    Clock::time_point blink_start_ = Clock::now();
+    std::deque<KeyPress> keys_;
+    // Set by a key-down whose text input must not count again.
+    bool swallow_text_ = false;
+    std::uint8_t text_scan_ = 0;  // the scan code of the key whose text may follow
+};
+
+}  // namespace cpushow
