@@ -98,34 +98,48 @@ std::optional<KeyPress> WindowHost::take_key() {
 
 std::uint32_t WindowHost::clock_ticks() { return local_tick_time().ticks; }
 
-void WindowHost::wait_for_tick_or_key() {
+void WindowHost::wait(WaitFor reason) {
     handle_signals();
     // A fifth of a millisecond past the boundary, so that the clock has surely
     // moved on when it is read again, whatever the timer rounds to.
-    const Clock::time_point tick =
-        Clock::now() + local_tick_time().to_next + std::chrono::microseconds(200);
-    while (keys_.empty()) {
+    std::optional<Clock::time_point> end;
+    if (reason.ticks) {
+        end = Clock::now() + until_tick_boundary(local_time_of_day(), *reason.ticks) +
+              std::chrono::microseconds(200);
+    }
+    // Sleeps until the wait's end, a key or a signal; a window event, a
+    // blink change or keys while only the clock can end the wait are dealt
+    // with and the sleep goes on.
+    for (;;) {
+        if (reason.key && !keys_.empty()) {
+            return;
+        }
+        if (end && Clock::now() >= *end) {
+            return;
+        }
+        std::optional<Clock::time_point> wake = end;
         const auto blink = next_blink_change();
-        const Clock::time_point until = blink ? std::min(tick, *blink) : tick;
-        const bool woke = wait_for_event(until);
+        if (blink) {
+            wake = wake ? std::min(*wake, *blink) : *blink;
+        }
+        wait_for_event(wake);
         if (blink && Clock::now() >= *blink) {
             draw();
-        }
-        if (!woke && Clock::now() >= tick) {
-            return;
         }
     }
 }
 
-bool WindowHost::wait_for_event(Clock::time_point deadline) {
-    const auto left = deadline - Clock::now();
-    // SDL counts whole milliseconds: round up, so the wait never ends early.
-    const auto milliseconds =
-        std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count());
+void WindowHost::wait_for_event(std::optional<Clock::time_point> deadline) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(
-            &event, static_cast<int>(std::min<std::int64_t>(milliseconds, 1 << 30))) == 0) {
-        return false;
+    if (deadline) {
+        // SDL counts whole milliseconds: round up, so the wait never ends early.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+        const auto milliseconds = std::clamp<std::int64_t>(left.count(), 0, 1 << 30);
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds)) == 0) {
+            return;
+        }
+    } else if (SDL_WaitEvent(&event) == 0) {
+        sdl_failed("cannot wait for the window's events");
     }
     handle(event);
     // Whatever else came with it, without waiting.
@@ -135,7 +149,6 @@ bool WindowHost::wait_for_event(Clock::time_point deadline) {
     if (needs_present_) {
         draw();
     }
-    return true;
 }
 
 void WindowHost::handle(const SDL_Event& event) {

@@ -22,8 +22,8 @@ struct WindowOptions {
 // A window of its own as the PC's display, keyboard and timer: the VGA's
 // picture of the screen, scaled by the largest whole number that fits, the
 // rest of the window in the border colour. Waits sleep in SDL's event wait
-// until the next timer tick, a key, a window event, a signal or, while a
-// blinking cell is shown, the next change of the blink. Closing the window
+// until what they wait for (a key, a tick boundary), a window event, a signal
+// or, while a blinking cell is shown, the next change of the blink. Closing the window
 // ends the show (ShowStopped with 0); SIGTERM, SIGHUP, SIGINT and SIGQUIT end
 // it with 128 + the signal. Throws std::runtime_error when no window can be
 // opened.
@@ -37,15 +37,15 @@ public:
     void present(const TextScreen& screen) override;
     std::optional<KeyPress> take_key() override;
     std::uint32_t clock_ticks() override;
-    void wait_for_tick_or_key() override;
+    void wait(WaitFor reason) override;
     void ring_bell() override;
     OsVersion os_version() override;
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    // Waits for one event until `deadline`; false when the deadline came first.
-    bool wait_for_event(Clock::time_point deadline);
+    // Waits for events until `deadline` (none: for ever) and deals with them.
+    void wait_for_event(std::optional<Clock::time_point> deadline);
     void handle(const SDL_Event& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
     void handle_signals();

@@ -191,7 +191,7 @@ TEST_F(ConsoleOnSimulatedHost, AModifierAloneEndsAPauseButLeavesNothingToPoll) {
     EXPECT_EQ(console_poll_key(console), "");
     // Nor does it answer a prompt's poll: the next key does.
     while (console_poll_key(console).empty()) {
-        console_idle(console);
+        console_idle(console, WaitFor::key_press());
     }
     EXPECT_EQ(host.elapsed_ticks(), 30);
 }
