@@ -100,7 +100,7 @@ void console_idle(Console& console, WaitFor reason) {
 }
 
 std::int64_t pause_ticks(std::int32_t seconds) {
-    if (seconds <= 0 || seconds >= 131072) {
+    if (seconds <= 0 || seconds >= untimed_pause_seconds) {
         return 0;
     }
     return std::int64_t{18} * seconds + (seconds + 2) / 5;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/bounded_queue.hpp"
+#include "console/colour.hpp"
 #include "console/host.hpp"
 #include "console/text.hpp"
 #include "console/text_screen.hpp"
@@ -59,7 +60,11 @@ private:
 };
 
 void console_set_cursor(Console& console, int row, int column);
+// Foreground 0-31, background 0-15; a call with either out of range changes nothing.
 void console_set_colours(Console& console, int foreground, int background);
+inline void console_set_colours(Console& console, Colour foreground, Colour background) {
+    console_set_colours(console, colour_number(foreground), colour_number(background));
+}
 void console_print(Console& console, std::string_view text);
 void console_print_line(Console& console, std::string_view text);
 void console_clear(Console& console);
@@ -71,8 +76,12 @@ int console_cursor_col(const Console& console);
 Text console_poll_key(Console& console);
 // Seconds since midnight, advancing in whole timer ticks.
 float console_timer(Console& console);
+// Pauses this long or longer (2^17 s, about a day and a half), like those of
+// 0 seconds or less, have no time limit and wait for a key alone.
+inline constexpr std::int32_t untimed_pause_seconds = 131072;
+
 // 18n + (n+2)/5 ticks, or until a new key press (left in the buffer);
-// n <= 0 or n >= 131072 waits for a key alone.
+// n <= 0 or n >= untimed_pause_seconds waits for a key alone.
 void console_pause(Console& console, std::int32_t seconds);
 // Presents the screen and gives the processor away until what `reason`
 // names (a key press, a tick boundary) or something the host deals with

@@ -8,6 +8,8 @@ namespace cpushow {
 
 namespace {
 
+constexpr int border_subfunction = 0x01;  // of the palette function, in AL
+
 void video_service(TextScreen& screen, RegisterBlock& regs) {
     const int function = high_byte(regs.ax);
     const int lines = low_byte(regs.ax);
@@ -17,14 +19,14 @@ void video_service(TextScreen& screen, RegisterBlock& regs) {
     const int right = low_byte(regs.dx);
     const Attribute fill = high_byte(regs.bx);
     switch (function) {
-    case 0x06:
+    case scroll_window_up_function:
         screen.scroll_window_up(top, left, bottom, right, lines, fill);
         break;
-    case 0x07:
+    case scroll_window_down_function:
         screen.scroll_window_down(top, left, bottom, right, lines, fill);
         break;
-    case 0x10:
-        if (lines == 0x01) {  // subfunction 01h: the overscan register
+    case palette_function:
+        if (lines == border_subfunction) {  // the overscan register
             screen.set_border(high_byte(regs.bx));
         }
         break;
@@ -34,7 +36,7 @@ void video_service(TextScreen& screen, RegisterBlock& regs) {
 }
 
 void dos_service(Host& host, RegisterBlock& regs) {
-    if (high_byte(regs.ax) != 0x30) {
+    if (high_byte(regs.ax) != dos_version_function) {
         return;
     }
     const OsVersion version = host.os_version();
@@ -62,14 +64,14 @@ void call_service(Console& console, int& number, const RegisterBlock& input,
 }
 
 void set_border_colour(Console& console, RegisterBlock& block, int colour) {
-    block.ax = 0x1001;
+    block.ax = word_of(palette_function, border_subfunction);
     block.bx = static_cast<std::uint16_t>(colour * 256);
     int number = video_services;
     call_service(console, number, block, block);
 }
 
 float query_dos_version(Console& console, RegisterBlock& block) {
-    block.ax = 0x3000;
+    block.ax = word_of(dos_version_function, 0);
     int number = dos_services;
     call_service(console, number, block, block);
     const int major = low_byte(block.ax);

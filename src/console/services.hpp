@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/colour.hpp"
 #include "console/console.hpp"
 #include "console/registers.hpp"
 
@@ -9,6 +10,12 @@ namespace cpushow {
 
 inline constexpr int video_services = 0x10;  // INT 10h
 inline constexpr int dos_services = 0x21;    // INT 21h
+
+// The functions, in AH.
+inline constexpr int scroll_window_up_function = 0x06;    // INT 10h
+inline constexpr int scroll_window_down_function = 0x07;  // INT 10h
+inline constexpr int palette_function = 0x10;             // INT 10h, AL=01h the border
+inline constexpr int dos_version_function = 0x30;         // INT 21h
 
 // Only CF, PF, AF, ZF, SF, TF, IF, DF and OF can be set on the way in.
 inline constexpr std::uint16_t loadable_flags = 0x0FD5;
@@ -33,6 +40,9 @@ void call_service(Console& console, int& number, const RegisterBlock& input, Reg
 
 // ax = 1001h, bx = colour x 256, then INT 10h on the block.
 void set_border_colour(Console& console, RegisterBlock& block, int colour);
+inline void set_border_colour(Console& console, RegisterBlock& block, Colour colour) {
+    set_border_colour(console, block, colour_number(colour));
+}
 
 // ax = 3000h, then INT 21h on the block: major + minor / 100 in single
 // precision, AL and AH taken as unsigned bytes.

@@ -184,34 +184,34 @@ void TextScreen::scroll_up_rows_1_to_24() {
 
 int TextScreen::write_code(std::uint8_t code) {
     switch (static_cast<ControlCode>(code)) {
-    case ControlCode::bell:
+    case ControlCode::Bell:
         return 1;
-    case ControlCode::tab:
+    case ControlCode::Tab:
         do {
             write_glyph(blank_code);
         } while (!cursor_.wrap_pending && (cursor_.column - 1) % 8 != 0);
         break;
-    case ControlCode::line_feed:
-    case ControlCode::carriage_return:
+    case ControlCode::LineFeed:
+    case ControlCode::CarriageReturn:
         line_end();
         break;
-    case ControlCode::home:
+    case ControlCode::Home:
         cursor_ = {};
         break;
-    case ControlCode::form_feed:
+    case ControlCode::FormFeed:
         std::fill(cells_.begin(), cells_.begin() + scroll_rows * screen_columns,
                   Cell{blank_code, attribute_});
         cursor_ = {};
         bump();
         break;
-    case ControlCode::cursor_right:
+    case ControlCode::CursorRight:
         if (cursor_.column < screen_columns && !cursor_.wrap_pending) {
             ++cursor_.column;
         } else if (cursor_.row < scroll_rows) {
             cursor_ = {cursor_.row + 1, 1, false};
         }
         break;
-    case ControlCode::cursor_left:
+    case ControlCode::CursorLeft:
         if (cursor_.wrap_pending) {
             cursor_.wrap_pending = false;  // from column 81 back onto column 80
         } else if (cursor_.column > 1) {
@@ -220,12 +220,12 @@ int TextScreen::write_code(std::uint8_t code) {
             cursor_ = {cursor_.row - 1, screen_columns, false};
         }
         break;
-    case ControlCode::cursor_up:
+    case ControlCode::CursorUp:
         if (cursor_.row >= 2 && cursor_.row <= scroll_rows) {
             --cursor_.row;
         }
         break;
-    case ControlCode::cursor_down:
+    case ControlCode::CursorDown:
         if (cursor_.row < scroll_rows) {
             ++cursor_.row;
         }

@@ -17,30 +17,30 @@ inline constexpr std::uint8_t blank_code = 32;
 
 // The codes that print acts on instead of showing their glyph.
 enum class ControlCode : std::uint8_t {
-    bell = 7,
-    tab = 9,
-    line_feed = 10,
-    home = 11,
-    form_feed = 12,
-    carriage_return = 13,
-    cursor_right = 28,
-    cursor_left = 29,
-    cursor_up = 30,
-    cursor_down = 31,
+    Bell = 7,
+    Tab = 9,
+    LineFeed = 10,
+    Home = 11,
+    FormFeed = 12,
+    CarriageReturn = 13,
+    CursorRight = 28,
+    CursorLeft = 29,
+    CursorUp = 30,
+    CursorDown = 31,
 };
 
 constexpr bool is_control_code(std::uint8_t code) {
     switch (static_cast<ControlCode>(code)) {
-    case ControlCode::bell:
-    case ControlCode::tab:
-    case ControlCode::line_feed:
-    case ControlCode::home:
-    case ControlCode::form_feed:
-    case ControlCode::carriage_return:
-    case ControlCode::cursor_right:
-    case ControlCode::cursor_left:
-    case ControlCode::cursor_up:
-    case ControlCode::cursor_down:
+    case ControlCode::Bell:
+    case ControlCode::Tab:
+    case ControlCode::LineFeed:
+    case ControlCode::Home:
+    case ControlCode::FormFeed:
+    case ControlCode::CarriageReturn:
+    case ControlCode::CursorRight:
+    case ControlCode::CursorLeft:
+    case ControlCode::CursorUp:
+    case ControlCode::CursorDown:
         return true;
     }
     return false;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/colour.hpp"
+
 namespace cpushow {
 
 struct Rgb {
@@ -13,25 +15,53 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-// The sixteen text colours exactly as the VGA shows them, by colour number.
-inline constexpr std::array<Rgb, 16> vga_palette = {{
-    {0, 0, 0},        // 0 black
-    {0, 0, 170},      // 1 blue
-    {0, 170, 0},      // 2 green
-    {0, 170, 170},    // 3 cyan
-    {170, 0, 0},      // 4 red
-    {170, 0, 170},    // 5 magenta
-    {170, 85, 0},     // 6 brown
-    {170, 170, 170},  // 7 light grey
-    {85, 85, 85},     // 8 dark grey
-    {85, 85, 255},    // 9 light blue
-    {85, 255, 85},    // 10 light green
-    {85, 255, 255},   // 11 light cyan
-    {255, 85, 85},    // 12 light red
-    {255, 85, 255},   // 13 light magenta
-    {255, 255, 85},   // 14 yellow
-    {255, 255, 255},  // 15 white
-}};
+// The sixteen text colours exactly as the VGA shows them.
+constexpr Rgb vga_rgb(Colour colour) {
+    switch (colour) {
+    case Colour::Black:
+        return {0, 0, 0};
+    case Colour::Blue:
+        return {0, 0, 170};
+    case Colour::Green:
+        return {0, 170, 0};
+    case Colour::Cyan:
+        return {0, 170, 170};
+    case Colour::Red:
+        return {170, 0, 0};
+    case Colour::Magenta:
+        return {170, 0, 170};
+    case Colour::Brown:
+        return {170, 85, 0};
+    case Colour::LightGrey:
+        return {170, 170, 170};
+    case Colour::DarkGrey:
+        return {85, 85, 85};
+    case Colour::LightBlue:
+        return {85, 85, 255};
+    case Colour::LightGreen:
+        return {85, 255, 85};
+    case Colour::LightCyan:
+        return {85, 255, 255};
+    case Colour::LightRed:
+        return {255, 85, 85};
+    case Colour::LightMagenta:
+        return {255, 85, 255};
+    case Colour::Yellow:
+        return {255, 255, 85};
+    case Colour::White:
+        return {255, 255, 255};
+    }
+    return {};
+}
+
+// The same by colour number.
+inline constexpr std::array<Rgb, colour_count> vga_palette = [] {
+    std::array<Rgb, colour_count> palette{};
+    for (int number = 0; number < colour_count; ++number) {
+        palette[static_cast<std::size_t>(number)] = vga_rgb(static_cast<Colour>(number));
+    }
+    return palette;
+}();
 
 // The border as EGA and VGA show a 6-bit value: bits 0-2 add blue, green and
 // red at 170, bits 3-5 add them at 85. Bits above 5 are ignored.

@@ -9,7 +9,7 @@ namespace cpushow {
 
 void show_title_scene(ProgramState& state) {
     Console& console = state.console;
-    set_border_colour(console, state.registers, 4);
+    set_border_colour(console, state.registers, Colour::Red);
     draw_title_banner(console);
     console_pause(console, 1);
     curtain_wipe(console, state.registers);
@@ -18,8 +18,8 @@ void show_title_scene(ProgramState& state) {
 
 void show_pattern_scene(ProgramState& state) {
     Console& console = state.console;
-    set_border_colour(console, state.registers, 3);
-    console_set_colours(console, 15, 1);
+    set_border_colour(console, state.registers, Colour::Cyan);
+    console_set_colours(console, Colour::White, Colour::Blue);
     fill_pattern(console, 1);
     console_pause(console, 2);
     key_prompt(console);

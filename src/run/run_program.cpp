@@ -18,7 +18,7 @@ int run_program(Console& console, ProcessorPort& processor) {
     show_contact_screen(state);
 
     const ColourPair saved = decode_attribute(state.saved_colours.attribute);
-    set_border_colour(console, state.registers, 0);
+    set_border_colour(console, state.registers, Colour::Black);
     console_set_colours(console, saved.foreground, saved.background);
     console_clear(console);
     console.present();

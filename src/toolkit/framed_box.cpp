@@ -1,5 +1,6 @@
 #include "toolkit/framed_box.hpp"
 
+#include "toolkit/placement.hpp"
 #include "toolkit/printable.hpp"
 #include "toolkit/screen_colours.hpp"
 
@@ -13,13 +14,13 @@ void fill_glyph_table(FrameGlyphs& glyphs) {
     std::size_t index = 0;
     for (const auto& set : frame_glyph_sets) {
         for (const std::uint8_t code : set) {
-            glyphs.frame_glyphs[index++] = one_character(code);
+            glyphs.entries[index++] = one_character(code);
         }
     }
-    glyphs.frame_glyphs_filled = true;
+    glyphs.filled = true;
 }
 
-// Reprints the cell under the cursor in 7 on 0, moving the cursor one on.
+// Reprints the cell under the cursor in light grey on black, moving the cursor one on.
 void shadow_cell(Console& console) {
     const int code =
         console_cell_char(console, console_cursor_row(console), console_cursor_col(console));
@@ -27,24 +28,26 @@ void shadow_cell(Console& console) {
 }
 
 void right_shadow(Console& console) {
-    console_set_colours(console, 7, 0);
+    console_set_colours(console, Colour::LightGrey, Colour::Black);
     shadow_cell(console);
     shadow_cell(console);
 }
 
 }  // namespace
 
-void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col, std::string_view text,
-                     int style, int shadow, int extra_lines) {
+void draw_framed_box(Console& console, FrameGlyphs& glyphs, const FramedBox& box,
+                     std::string_view text) {
+    const int row = box.row;
+    const int extra_lines = box.extra_lines;
     const Text cut = first_characters(text, max_box_text);
     const int length = static_cast<int>(text_length(cut));
-    const int width = length + 4;
-    const int first = frame_set_start(style);
-    if (!glyphs.frame_glyphs_filled) {
+    const int width = length + 4;  // between the corners
+    const int first = frame_set_start(box.style);
+    if (!glyphs.filled) {
         fill_glyph_table(glyphs);
     }
     const auto glyph = [&](Role role) -> const Text& { return glyphs.entry(first + role); };
-    const int start = col != 0 ? col : 41 - (length + 6) / 2;
+    const int start = box.column != 0 ? box.column : centre_column(width + 2);
 
     console_set_cursor(console, row, start);
     console_print(console,
@@ -61,7 +64,7 @@ void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col, st
     for (int i = 1; i <= extra_lines + 1; ++i) {
         console_set_cursor(console, row + i, start);
         console_print(console, interior);
-        if (shadow != 0) {
+        if (box.shadow) {
             right_shadow(console);
             restore_colours();
         }
@@ -72,7 +75,7 @@ void draw_framed_box(Console& console, FrameGlyphs& glyphs, int row, int col, st
     console_print(
         console, concatenate(concatenate(glyph(bottom_left), copies_of_first(width, glyph(bottom))),
                              glyph(bottom_right)));
-    if (shadow != 0) {
+    if (box.shadow) {
         right_shadow(console);
         console_set_cursor(console, row + bottom_offset + 1, start + 2);
         for (int i = 0; i < width + 2; ++i) {

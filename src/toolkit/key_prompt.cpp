@@ -15,7 +15,7 @@ void key_prompt(Console& console) {
         decode_attribute(console_cell_attribute(console, key_prompt_row, start));
 
     console_set_cursor(console, key_prompt_row, start);
-    console_set_colours(console, 11, 0);
+    console_set_colours(console, Colour::LightCyan, Colour::Black);
     Text saved;
     const int width = static_cast<int>(text_length(key_prompt_text));
     for (int column = start; column < start + width; ++column) {

@@ -4,7 +4,9 @@
 
 namespace cpushow {
 
-int centre_column(std::string_view text) { return 41 - static_cast<int>(text_length(text)) / 2; }
+int centre_column(std::string_view text) {
+    return centre_column(static_cast<int>(text_length(text)));
+}
 
 void print_centred(Console& console, int row, std::string_view text) {
     console_set_cursor(console, row, centre_column(text));

@@ -6,8 +6,12 @@
 
 namespace cpushow {
 
-// 41 - length \ 2: where every centred text, box and prompt starts. Not
-// clamped; callers keep their texts to 80 characters.
+// The column the middle of a centred text falls on.
+inline constexpr int screen_centre_column = screen_columns / 2 + 1;
+
+// screen_centre_column - length \ 2: where every centred text, box and
+// prompt of that length starts. Not clamped; callers keep to 80 characters.
+constexpr int centre_column(int length) { return screen_centre_column - length / 2; }
 int centre_column(std::string_view text);
 
 // Prints the text from centre_column on the row, in the current colours and

@@ -6,8 +6,8 @@ namespace cpushow {
 
 std::vector<BannerRun> banner_runs() {
     std::vector<BannerRun> runs;
-    int foreground = 7;  // the colours of the clear
-    int background = 0;
+    Colour foreground = Colour::LightGrey;  // the colours of the clear
+    Colour background = Colour::Black;
     for (int row = banner_first_row; row <= banner_last_row; ++row) {
         const std::string_view letters =
             banner_picture[static_cast<std::size_t>(row - banner_first_row)];
@@ -33,7 +33,7 @@ std::vector<BannerRun> banner_runs() {
 }
 
 void draw_title_banner(Console& console) {
-    console_set_colours(console, 7, 0);
+    console_set_colours(console, Colour::LightGrey, Colour::Black);
     console_clear(console);
     console_set_cursor(console, banner_first_row, 1);
     for (const BannerRun& run : banner_runs()) {

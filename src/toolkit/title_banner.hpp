@@ -13,21 +13,21 @@ namespace cpushow {
 struct BannerCellKind {
     char letter;
     std::uint8_t code;
-    int foreground;
-    int background;
+    Colour foreground;
+    Colour background;
 };
 
 inline constexpr std::array<BannerCellKind, 10> banner_cell_kinds{{
-    {'k', 32, 7, 0},    // black
-    {'B', 219, 1, 7},   // blue
-    {'S', 15, 15, 1},   // white star on blue
-    {'s', 32, 15, 1},   // blue
-    {'R', 219, 4, 7},   // red
-    {'W', 219, 15, 7},  // white
-    {'H', 220, 15, 4},  // red over white
-    {'h', 220, 15, 1},  // blue over white
-    {'T', 223, 4, 0},   // red over black
-    {'x', 32, 4, 0},    // black
+    {'k', blank_code, Colour::LightGrey, Colour::Black},  // black
+    {'B', 219, Colour::Blue, Colour::LightGrey},          // blue
+    {'S', 15, Colour::White, Colour::Blue},               // white star on blue
+    {'s', blank_code, Colour::White, Colour::Blue},       // blue
+    {'R', 219, Colour::Red, Colour::LightGrey},           // red
+    {'W', 219, Colour::White, Colour::LightGrey},         // white
+    {'H', 220, Colour::White, Colour::Red},               // red over white
+    {'h', 220, Colour::White, Colour::Blue},              // blue over white
+    {'T', 223, Colour::Red, Colour::Black},               // red over black
+    {'x', blank_code, Colour::Red, Colour::Black},        // black
 }};
 
 inline constexpr int banner_first_row = 4;
@@ -73,17 +73,17 @@ struct BannerRun {
     int row;
     int column;
     int length;
-    int foreground;
-    int background;
+    Colour foreground;
+    Colour background;
     bool sets_colours;  // false when the colours are already current
 };
 
-// The prints that draw the picture, in order, after a clear in 7 on 0.
+// The prints that draw the picture, in order, after a clear in light grey on black.
 std::vector<BannerRun> banner_runs();
 
-// Clears the screen in 7 on 0 and draws the flag on rows 4 to 23 from (4, 1)
-// in one stream of prints, setting colours only where they change. Leaves 4 on
-// 0 current and the cursor behind column 80 of row 23.
+// Clears the screen in light grey on black and draws the flag on rows 4 to 23
+// from (4, 1) in one stream of prints, setting colours only where they change.
+// Leaves red on black current and the cursor behind column 80 of row 23.
 void draw_title_banner(Console& console);
 
 }  // namespace cpushow

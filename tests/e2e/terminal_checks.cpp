@@ -2,21 +2,13 @@
 
 #include <algorithm>
 #include <optional>
-#include <sstream>
 #include <vector>
+
+#include "support/text_lines.hpp"
 
 namespace cpushow::testing {
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 std::string trimmed(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);

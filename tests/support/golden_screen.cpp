@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/cp437.hpp"
+#include "support/text_lines.hpp"
 
 namespace cpushow::testing {
 
@@ -12,15 +13,6 @@ namespace {
 
 std::string path_of(const std::string& name) {
     return std::string(CPUSHOW_TEST_DATA) + "/golden/" + name + ".txt";
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 }  // namespace

@@ -76,9 +76,8 @@ void expect_cells(const TextScreen& screen, const TextScreen::Cells& expected,
 
 struct BoxCase {
     const char* name;
-    int row, col;
+    FramedBox box;
     std::string text;
-    int style, shadow, extra_lines;
     ColourPair colours;
     ExpectedBox expected;
     Cursor cursor_after;
@@ -91,19 +90,20 @@ const std::string seventy = std::string(60, 'p') + std::string(10, 'q');
 // One case to a few lines, as the table is read.
 // clang-format off
 const BoxCase box_cases[] = {
-    {"processor_box_centred", 10, 0, "CPU", 0, -1, 0, {14, 7},
+    {"processor_box_centred", {.row = 10, .shadow = true}, "CPU", {14, 7},
      {10, 37, {cpu_blank_rows[0], cpu_blank_rows[1], cpu_blank_rows[2]}, 0x7E,
       {{11, 46, 47}, {12, 46, 47}, {13, 39, 47}}},
      {13, 48, false}},
-    {"processor_box_at_column_5", 10, 5, "CPU", 0, -1, 0, {14, 7},
+    {"processor_box_at_column_5", {.row = 10, .column = 5, .shadow = true}, "CPU", {14, 7},
      {10, 5, {cpu_blank_rows[0], cpu_blank_rows[1], cpu_blank_rows[2]}, 0x7E,
       {{11, 14, 15}, {12, 14, 15}, {13, 7, 15}}},
      {13, 16, false}},
-    {"single_line_style", 10, 0, "CPU", 1, -1, 0, {14, 7},
+    {"single_line_style", {.row = 10, .style = 1, .shadow = true}, "CPU", {14, 7},
      {10, 37, {edge(tl1, 7, h1, tr1), side_row(v1, "CPU"), edge(bl1, 7, h1, br1)}, 0x7E,
       {{11, 46, 47}, {12, 46, 47}, {13, 39, 47}}},
      {13, 48, false}},
-    {"heading_box", 2, 0, std::string(20, ' '), 5, -1, 2, {15, 4},
+    {"heading_box", {.row = 2, .style = 5, .shadow = true, .extra_lines = 2},
+     std::string(20, ' '), {15, 4},
      {2, 28,
       {edge(full, 24, upper, full), side_row(full, std::string(20, ' ')),
        side_row(full, std::string(20, ' ')), side_row(full, std::string(20, ' ')),
@@ -111,55 +111,58 @@ const BoxCase box_cases[] = {
       0x4F,
       {{3, 54, 55}, {4, 54, 55}, {5, 54, 55}, {6, 54, 55}, {7, 30, 55}}},
      {7, 56, false}},
-    {"dos_version_box", 20, 5, std::string(7, ' '), 0, -1, 0, {14, 7},
+    {"dos_version_box", {.row = 20, .column = 5, .shadow = true}, std::string(7, ' '), {14, 7},
      {20, 5, {std::string(13, ' '), std::string(13, ' '), std::string(13, ' ')}, 0x7E,
       {{21, 18, 19}, {22, 18, 19}, {23, 7, 19}}},
      {23, 20, false}},
-    {"contact_box", 17, 0, std::string(37, ' '), 1, -1, 0, {13, 4},
+    {"contact_box", {.row = 17, .style = 1, .shadow = true}, std::string(37, ' '), {13, 4},
      {17, 20,
       {edge(tl1, 41, h1, tr1), side_row(v1, std::string(37, ' ')), edge(bl1, 41, h1, br1)},
       0x4D,
       {{18, 63, 64}, {19, 63, 64}, {20, 22, 64}}},
      {20, 65, false}},
-    {"thirty_seven_characters_at_row_17", 17, 0, thirty_seven, 1, -1, 0, {15, 1},
+    {"thirty_seven_characters_at_row_17", {.row = 17, .style = 1, .shadow = true},
+     thirty_seven, {15, 1},
      {17, 20, {edge(tl1, 41, h1, tr1), side_row(v1, thirty_seven), edge(bl1, 41, h1, br1)},
       0x1F,
       {{18, 63, 64}, {19, 63, 64}, {20, 22, 64}}},
      {20, 65, false}},
-    {"text_on_every_interior_row", 5, 10, "AB", 4, -1, 2, {15, 1},
+    {"text_on_every_interior_row",
+     {.row = 5, .column = 10, .style = 4, .shadow = true, .extra_lines = 2},
+     "AB", {15, 1},
      {5, 10,
       {edge(201, 6, 205, 187), side_row(186, "AB"), side_row(186, "AB"), side_row(186, "AB"),
        edge(200, 6, 205, 188)},
       0x1F,
       {{6, 18, 19}, {7, 18, 19}, {8, 18, 19}, {9, 18, 19}, {10, 12, 19}}},
      {10, 20, false}},
-    {"extra_lines_minus_one_draws_two_edges", 8, 0, "XYZ", 2, -1, -1, {15, 1},
+    {"extra_lines_minus_one_draws_two_edges",
+     {.row = 8, .style = 2, .shadow = true, .extra_lines = -1},
+     "XYZ", {15, 1},
      {8, 37, {edge(213, 7, 205, 184), edge(212, 7, 205, 190)}, 0x1F,
       {{9, 46, 47}, {10, 39, 47}}},
      {10, 48, false}},
-    {"extra_lines_minus_five_draws_two_edges", 8, 0, "XYZ", 2, -1, -5, {15, 1},
+    {"extra_lines_minus_five_draws_two_edges",
+     {.row = 8, .style = 2, .shadow = true, .extra_lines = -5},
+     "XYZ", {15, 1},
      {8, 37, {edge(213, 7, 205, 184), edge(212, 7, 205, 190)}, 0x1F,
       {{9, 46, 47}, {10, 39, 47}}},
      {10, 48, false}},
-    {"empty_text", 3, 0, "", 3, -1, 0, {15, 1},
+    {"empty_text", {.row = 3, .style = 3, .shadow = true}, "", {15, 1},
      {3, 38, {edge(214, 4, 196, 183), side_row(186, ""), edge(211, 4, 196, 189)}, 0x1F,
       {{4, 44, 45}, {5, 44, 45}, {6, 40, 45}}},
      {6, 46, false}},
-    {"text_cut_to_sixty", 15, 0, seventy, 6, -1, 0, {15, 1},
+    {"text_cut_to_sixty", {.row = 15, .style = 6, .shadow = true}, seventy, {15, 1},
      {15, 8,
       {edge(full, 64, full, full), side_row(full, std::string(60, 'p')),
        edge(full, 64, full, full)},
       0x1F,
       {{16, 74, 75}, {17, 74, 75}, {18, 10, 75}}},
      {18, 76, false}},
-    {"shadow_one_draws_the_shadow", 10, 0, "CPU", 1, 1, 0, {14, 7},
-     {10, 37, {edge(tl1, 7, h1, tr1), side_row(v1, "CPU"), edge(bl1, 7, h1, br1)}, 0x7E,
-      {{11, 46, 47}, {12, 46, 47}, {13, 39, 47}}},
-     {13, 48, false}},
-    {"no_shadow", 10, 0, "CPU", 1, 0, 0, {14, 7},
+    {"no_shadow", {.row = 10, .style = 1}, "CPU", {14, 7},
      {10, 37, {edge(tl1, 7, h1, tr1), side_row(v1, "CPU"), edge(bl1, 7, h1, br1)}, 0x7E, {}},
      {12, 46, false}},
-    {"blinking_colours", 10, 0, "CPU", 1, -1, 0, {30, 1},
+    {"blinking_colours", {.row = 10, .style = 1, .shadow = true}, "CPU", {30, 1},
      {10, 37, {edge(tl1, 7, h1, tr1), side_row(v1, "CPU"), edge(bl1, 7, h1, br1)}, 0x9E,
       {{11, 46, 47}, {12, 46, 47}, {13, 39, 47}}},
      {13, 48, false}},
@@ -177,7 +180,7 @@ TEST_P(FramedBoxCase, DrawsItsGeometryGlyphsAndShadowAndNothingElse) {
     console_set_colours(console, c.colours.foreground, c.colours.background);
     const TextScreen before = console.screen();
     FrameGlyphs glyphs;
-    draw_framed_box(console, glyphs, c.row, c.col, c.text, c.style, c.shadow, c.extra_lines);
+    draw_framed_box(console, glyphs, c.box, c.text);
 
     expect_cells(console.screen(), paint(before.cells(), c.expected), c.name);
     EXPECT_EQ(console.screen().colours(), c.colours) << c.name;
@@ -193,7 +196,8 @@ TEST(FramedBoxStyles, EveryStyleOutsideOneToSixDrawsTheBlankSet) {
         Console console{host, lettered_screen()};
         console_set_colours(console, 14, 7);
         FrameGlyphs glyphs;
-        draw_framed_box(console, glyphs, 10, 0, "CPU", style, -1, 1);
+        draw_framed_box(console, glyphs,
+                        {.row = 10, .style = style, .shadow = true, .extra_lines = 1}, "CPU");
         return console.screen().cells();
     };
     const TextScreen::Cells blank_set = draw(0);
@@ -214,9 +218,9 @@ TEST(FrameGlyphTable, TheFirstBoxFillsAllFiftySixEntries) {
     SimulatedHost host;
     Console console{host};
     FrameGlyphs glyphs;
-    ASSERT_FALSE(glyphs.frame_glyphs_filled);
-    draw_framed_box(console, glyphs, 10, 0, "CPU", 0, -1, 0);
-    EXPECT_TRUE(glyphs.frame_glyphs_filled);
+    ASSERT_FALSE(glyphs.filled);
+    draw_framed_box(console, glyphs, {.row = 10, .shadow = true}, "CPU");
+    EXPECT_TRUE(glyphs.filled);
     for (int index = 1; index <= 56; ++index) {
         EXPECT_EQ(glyphs.entry(index), std::string(1, static_cast<char>(expected[index - 1])))
             << index;
@@ -227,11 +231,11 @@ TEST(FrameGlyphTable, AFilledTableIsUsedAsItIs) {
     SimulatedHost host;
     Console console{host};
     FrameGlyphs glyphs;
-    for (auto& entry : glyphs.frame_glyphs) {
+    for (auto& entry : glyphs.entries) {
         entry = "*";
     }
-    glyphs.frame_glyphs_filled = true;
-    draw_framed_box(console, glyphs, 3, 1, "ab", 1, 0, 0);
+    glyphs.filled = true;
+    draw_framed_box(console, glyphs, {.row = 3, .column = 1, .style = 1}, "ab");
     EXPECT_EQ(testing::row_chars(console.screen(), 3, 1, 8), "********");
     EXPECT_EQ(testing::row_chars(console.screen(), 4, 1, 8), "*  ab  *");
     EXPECT_EQ(glyphs.entry(1), "*");
@@ -241,8 +245,8 @@ TEST(FrameGlyphTable, AnEmptyTableNotMarkedFilledIsRebuilt) {
     SimulatedHost host;
     Console console{host};
     FrameGlyphs glyphs;
-    glyphs.frame_glyphs[0] = "?";
-    draw_framed_box(console, glyphs, 3, 1, "ab", 1, 0, 0);
+    glyphs.entries[0] = "?";
+    draw_framed_box(console, glyphs, {.row = 3, .column = 1, .style = 1}, "ab");
     EXPECT_EQ(glyphs.entry(1), std::string(1, static_cast<char>(218)));
     EXPECT_EQ(console.screen().at(3, 1).code, 218);
 }
@@ -252,10 +256,13 @@ TEST(FramedBoxShadow, FallsOnEarlierBoxesKeepingTheirCharacters) {
     Console console{host, lettered_screen()};
     FrameGlyphs glyphs;
     console_set_colours(console, 15, 4);
-    draw_framed_box(console, glyphs, 5, 20, "under", 1, 0, 0);  // rows 5-7, columns 20-30
+    draw_framed_box(console, glyphs, {.row = 5, .column = 20, .style = 1},
+                    "under");  // rows 5-7, columns 20-30
     const TextScreen before = console.screen();
     console_set_colours(console, 14, 7);
-    draw_framed_box(console, glyphs, 3, 10, "over!", 4, -1, 1);  // right shadow: columns 21-22
+    draw_framed_box(console, glyphs,
+                    {.row = 3, .column = 10, .style = 4, .shadow = true, .extra_lines = 1},
+                    "over!");  // right shadow: columns 21-22
 
     const TextScreen& screen = console.screen();
     for (int row = 4; row <= 7; ++row) {
@@ -281,12 +288,13 @@ TEST(FramedBoxLayouts, TheReportAndContactBoxesStandTogetherOnThePattern) {
     FrameGlyphs glyphs;
 
     console_set_colours(console, 15, 4);
-    draw_framed_box(console, glyphs, 2, 0, std::string(20, ' '), 5, -1, 2);
+    draw_framed_box(console, glyphs, {.row = 2, .style = 5, .shadow = true, .extra_lines = 2},
+                    std::string(20, ' '));
     console_set_colours(console, 14, 7);
-    draw_framed_box(console, glyphs, 10, 0, "CPU", 0, -1, 0);
-    draw_framed_box(console, glyphs, 20, 5, std::string(7, ' '), 0, -1, 0);
+    draw_framed_box(console, glyphs, {.row = 10, .shadow = true}, "CPU");
+    draw_framed_box(console, glyphs, {.row = 20, .column = 5, .shadow = true}, std::string(7, ' '));
     console_set_colours(console, 13, 4);
-    draw_framed_box(console, glyphs, 17, 0, std::string(37, ' '), 1, -1, 0);
+    draw_framed_box(console, glyphs, {.row = 17, .style = 1, .shadow = true}, std::string(37, ' '));
 
     TextScreen::Cells expected = pattern.cells();
     for (const BoxCase& c : box_cases) {
