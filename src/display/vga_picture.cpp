@@ -13,9 +13,9 @@ void text_line(const Font8x16& font, const TextScreen::Cells& cells, int row, in
                BlinkPhase blink, std::uint8_t* out) {
     for (int column = 0; column < screen_columns; ++column) {
         const Cell& cell = cells[static_cast<std::size_t>(row * screen_columns + column)];
-        const auto foreground = static_cast<std::uint8_t>(cell.attribute & 0x0F);
-        const auto background = static_cast<std::uint8_t>((cell.attribute >> 4) & 0x07);
-        const bool hidden = (cell.attribute & 0x80) != 0 && blink == BlinkPhase::Hidden;
+        const auto foreground = static_cast<std::uint8_t>(foreground_of(cell.attribute));
+        const auto background = static_cast<std::uint8_t>(background_of(cell.attribute));
+        const bool hidden = blinks(cell.attribute) && blink == BlinkPhase::Hidden;
         const unsigned bits =
             hidden ? 0U : font.glyphs[cell.code][static_cast<std::size_t>(glyph_row)];
         for (int x = 0; x < 8; ++x) {
@@ -29,7 +29,7 @@ void text_line(const Font8x16& font, const TextScreen::Cells& cells, int row, in
 
 bool has_blinking_cell(const TextScreen::Cells& cells) {
     return std::any_of(cells.begin(), cells.end(),
-                       [](const Cell& cell) { return (cell.attribute & 0x80) != 0; });
+                       [](const Cell& cell) { return blinks(cell.attribute); });
 }
 
 PictureSize picture_size(PictureOptions options) {
