@@ -1,17 +1,24 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "console/console.hpp"
 #include "cpu/machine_processor.hpp"
 #include "display/psf_font.hpp"
 #include "display/vga_picture.hpp"
+#include "run/command_line.hpp"
+#include "run/report_findings.hpp"
 #include "run/run_program.hpp"
+#include "system/fd_io.hpp"
+#include "system/os_version.hpp"
 #include "terminal/terminal_host.hpp"
 #if CPUSHOW_WINDOW
 #include "window/window_host.hpp"
@@ -19,29 +26,23 @@
 
 namespace {
 
-constexpr std::string_view usage =
-    "usage: cpushow [--terminal | --window [--font FILE] [--aspect 4:3] [--full-screen]]\n"
-    "       cpushow --help | --version\n"
-    "Shows which class of x86 processor this is and the system's version,\n"
-    "as a short show on an 80x25 colour text screen. Any key steps on.\n"
-    "\n"
-    "  --terminal     in this terminal (the default when input and output are one)\n"
-    "  --window       in a window of its own, as the VGA showed it (the default\n"
-    "                 with a display and no terminal, as from a desktop launcher);\n"
-    "                 F11 or Alt+Enter toggles full screen\n"
-    "  --font FILE    the window's 8x16 PSF font (default: the VGA's own, from\n"
-    "                 the console-data package)\n"
-    "  --aspect 4:3   the window's pixels 1.35 times as tall, as on a monitor\n"
-    "  --full-screen  the window starts full screen\n";
+using namespace cpushow;
 
-enum class Place { Chosen, Terminal, Window };
+// Writes an answer to standard output. An answer that cannot be written
+// (a full disk, a closed pipe) is a failure, said on stderr: exit 1.
+int answer(std::string_view text) {
+    if (write_all(STDOUT_FILENO, text)) {
+        return 0;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "cpushow: write error: %s\n", std::strerror(error));
+    return 1;
+}
 
-struct Arguments {
-    Place place = Place::Chosen;
-    std::optional<std::string> font;
-    cpushow::Aspect aspect = cpushow::Aspect::SquarePixels;
-    bool full_screen = false;
-};
+int report() {
+    MachineProcessor processor;
+    return answer(report_lines(find_report_without_show(processor, kernel_version())));
+}
 
 bool is_terminal() { return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0; }
 
@@ -56,7 +57,6 @@ bool has_display() {
 }
 
 int show_in_terminal() {
-    using namespace cpushow;
     if (!is_terminal()) {
         std::fputs("cpushow: needs a terminal (standard input and output must be a terminal)\n",
                    stderr);
@@ -72,14 +72,13 @@ int show_in_terminal() {
     }
 }
 
-int show_in_window(const Arguments& arguments) {
-    using namespace cpushow;
+int show_in_window(const CommandLine& line) {
 #if CPUSHOW_WINDOW
     WindowOptions options;
     try {
-        options.font = load_psf_font(arguments.font.value_or(default_font_path));
+        options.font = load_psf_font(line.font.value_or(default_font_path));
     } catch (const FontError& error) {
-        if (arguments.font) {
+        if (line.font) {
             std::fprintf(stderr, "cpushow: %s\n", error.what());
         } else {
             std::fprintf(stderr,
@@ -89,8 +88,8 @@ int show_in_window(const Arguments& arguments) {
         }
         return 1;
     }
-    options.aspect = arguments.aspect;
-    options.full_screen = arguments.full_screen;
+    options.aspect = line.four_by_three ? Aspect::FourByThree : Aspect::SquarePixels;
+    options.full_screen = line.full_screen;
     try {
         WindowHost host(std::move(options));
         Console console(host);
@@ -100,78 +99,53 @@ int show_in_window(const Arguments& arguments) {
         return stopped.exit_code;
     }
 #else
-    (void)arguments;
+    (void)line;
     std::fputs("cpushow: this build has no window (it was built without SDL2); use a terminal\n",
                stderr);
     return 1;
 #endif
 }
 
-int show(const Arguments& arguments) {
-    switch (arguments.place) {
+int show(const CommandLine& line) {
+    switch (line.place) {
     case Place::Terminal:
         return show_in_terminal();
     case Place::Window:
-        return show_in_window(arguments);
+        return show_in_window(line);
     case Place::Chosen:
         break;
     }
     if (!is_terminal() && has_display()) {
-        return show_in_window(arguments);
+        return show_in_window(line);
     }
     return show_in_terminal();
 }
 
-// The arguments, or the exit status when they end the program here.
-std::optional<Arguments> parse(int argc, char** argv, int& status) {
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const bool last = i + 1 == argc;
-        if (argc == 2 && argument == "--help") {
-            std::fputs(usage.data(), stdout);
-            status = 0;
-            return std::nullopt;
-        }
-        if (argc == 2 && argument == "--version") {
-            std::puts("cpushow " CPUSHOW_VERSION);
-            status = 0;
-            return std::nullopt;
-        }
-        if (argument == "--terminal" || argument == "--window") {
-            const Place place = argument == "--terminal" ? Place::Terminal : Place::Window;
-            if (arguments.place != Place::Chosen && arguments.place != place) {
-                std::fputs("cpushow: --terminal and --window exclude each other\n", stderr);
-                status = 2;
-                return std::nullopt;
-            }
-            arguments.place = place;
-        } else if (argument == "--font" && !last) {
-            arguments.font = argv[++i];
-        } else if (argument == "--aspect" && !last && std::string_view(argv[i + 1]) == "4:3") {
-            arguments.aspect = cpushow::Aspect::FourByThree;
-            ++i;
-        } else if (argument == "--full-screen") {
-            arguments.full_screen = true;
-        } else {
-            std::fprintf(stderr, "cpushow: unknown argument '%s'\n%s", argv[i], usage.data());
-            status = 2;
-            return std::nullopt;
-        }
+int run(const CommandLine& line) {
+    switch (line.action) {
+    case Action::Help:
+        return answer(help_text());
+    case Action::Version:
+        return answer("cpushow " CPUSHOW_VERSION "\n");
+    case Action::Report:
+        return report();
+    case Action::Show:
+        break;
     }
-    return arguments;
+    return show(line);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int status = 0;
-    const auto arguments = parse(argc, argv, status);
-    if (!arguments) {
-        return status;
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto parsed = parse_command_line(arguments);
+    if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+        std::fputs(describe(*error).c_str(), stderr);
+        return 2;
     }
     try {
-        return show(*arguments);
+        return run(std::get<CommandLine>(parsed));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cpushow: %s\n", error.what());
         return 1;

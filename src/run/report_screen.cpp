@@ -1,6 +1,5 @@
 #include "console/services.hpp"
-#include "cpu/processor_probe.hpp"
-#include "run/processor_label.hpp"
+#include "run/report_findings.hpp"
 #include "run/scenes.hpp"
 #include "toolkit/key_prompt.hpp"
 #include "toolkit/placement.hpp"
@@ -10,8 +9,6 @@ namespace cpushow {
 namespace {
 
 constexpr std::string_view heading = "A test for your CPU!";
-constexpr std::string_view processor_caption = "CPU";
-constexpr std::string_view version_caption = "DOS Version";
 
 }  // namespace
 
@@ -21,6 +18,8 @@ void show_report_screen(ProgramState& state) {
     const int processor_row = state.base_row + 8;
     const int version_row = state.base_row + 18;
     const int version_column = 5;
+
+    const ReportFindings findings = find_report(console, state.registers, state.processor);
 
     set_border_colour(console, state.registers, Colour::Green);
     console_set_colours(console, Colour::White, Colour::Red);
@@ -32,8 +31,7 @@ void show_report_screen(ProgramState& state) {
     console_set_colours(console, Colour::Yellow, Colour::LightGrey);
     draw_framed_box(console, state.frame_glyphs, {.row = processor_row, .shadow = true},
                     processor_caption);
-    const ProcessorCode code = probe_processor(state.processor);
-    print_centred(console, processor_row + 2, processor_label(code));
+    print_centred(console, processor_row + 2, findings.processor);
 
     console_set_colours(console, Colour::Yellow, Colour::LightGrey);
     // The box is made for four blanks fewer than the caption, so the caption
@@ -42,11 +40,10 @@ void show_report_screen(ProgramState& state) {
     draw_framed_box(console, state.frame_glyphs,
                     {.row = version_row, .column = version_column, .shadow = true},
                     spaces(version_caption_length - 4));
-    const float version = query_dos_version(console, state.registers);
     console_set_cursor(console, version_row + 1, version_column + 1);
     console_print_line(console, version_caption);
     console_set_cursor(console, version_row + 2, version_column + version_caption_length / 2);
-    console_print_line(console, strip_leading_blanks(single_to_text(version)));
+    console_print_line(console, findings.version);
 
     console_pause(console, 2);
     key_prompt(console);

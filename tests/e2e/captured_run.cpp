@@ -42,8 +42,8 @@ CapturedRun run_captured(const std::vector<std::string>& arguments, const Captur
 
     int out_pipe[2] = {-1, -1};
     int err_pipe[2] = {-1, -1};
-    if ((streams.out_fd < 0 && ::pipe2(out_pipe, O_CLOEXEC) != 0) ||
-        ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    const bool out_captured = streams.out_fd == -1;
+    if ((out_captured && ::pipe2(out_pipe, O_CLOEXEC) != 0) || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
         throw failure("pipe2");
     }
     const pid_t child = ::fork();
@@ -57,6 +57,12 @@ CapturedRun run_captured(const std::vector<std::string>& arguments, const Captur
         ::dup2(streams.out_fd >= 0 ? streams.out_fd : out_pipe[1], STDOUT_FILENO);
         ::dup2(err_pipe[1], STDERR_FILENO);
         ::close_range(STDERR_FILENO + 1, ~0U, 0);
+        if (streams.in_fd == CapturedStreams::closed) {
+            ::close(STDIN_FILENO);
+        }
+        if (streams.out_fd == CapturedStreams::closed) {
+            ::close(STDOUT_FILENO);
+        }
         for (int signo = 1; signo < 32; ++signo) {
             ::signal(signo, SIG_DFL);
         }
@@ -70,7 +76,7 @@ CapturedRun run_captured(const std::vector<std::string>& arguments, const Captur
         std::string* text;
     };
     std::vector<Stream> open_streams;
-    if (streams.out_fd < 0) {
+    if (out_captured) {
         ::close(out_pipe[1]);
         open_streams.push_back({out_pipe[0], &run.out});
     }

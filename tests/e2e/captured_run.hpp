@@ -15,6 +15,8 @@ struct CapturedRun {
 
 // Where the program's standard input and output go, outside a session.
 struct CapturedStreams {
+    static constexpr int closed = -2;  // the stream is not open at all
+
     int in_fd = -1;   // -1: /dev/null
     int out_fd = -1;  // -1: a pipe, captured into CapturedRun::out
 };

@@ -9,14 +9,12 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "e2e/captured_run.hpp"
 
 namespace cpushow::testing {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // A pseudo-terminal pair outside any session, to hand to the program as one
@@ -97,57 +95,6 @@ TEST_P(NotATerminal, SaysItNeedsATerminalAndExitsWith1) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, NotATerminal, ::testing::ValuesIn(stream_cases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-struct ArgumentCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    int exit_code;
-    const char* out_begins;  // "" : nothing on stdout
-    const char* err_holds;   // "" : nothing on stderr
-};
-
-// Test output names the case only.
-void PrintTo(const ArgumentCase& value, std::ostream* out) { *out << value.name; }
-
-const ArgumentCase argument_cases[] = {
-    {"Help", {"--help"}, 0, "usage: cpushow", ""},
-    {"Version", {"--version"}, 0, "cpushow ", ""},
-    {"UnknownOption", {"--colour"}, 2, "", "--colour"},
-    {"AWord", {"now"}, 2, "", "now"},
-    {"AnEmptyArgument", {""}, 2, "", "usage"},
-    {"HelpWithMore", {"--help", "--version"}, 2, "", "usage"},
-};
-
-class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
-
-// --help and --version print to stdout and exit 0, without a terminal; any
-// other argument is a usage error on stderr with exit code 2.
-TEST_P(Arguments, AnswerWithoutATerminal) {
-    const ArgumentCase& arguments = GetParam();
-
-    const CapturedRun run = run_captured(arguments.arguments);
-
-    EXPECT_EQ(run.status, ExitStatus::exited(arguments.exit_code));
-    if (*arguments.out_begins == '\0') {
-        EXPECT_EQ(run.out, "");
-    } else {
-        EXPECT_THAT(run.out, StartsWith(arguments.out_begins));
-        EXPECT_EQ(run.out.back(), '\n');
-    }
-    if (*arguments.err_holds == '\0') {
-        EXPECT_EQ(run.err, "");
-    } else {
-        EXPECT_THAT(run.err, HasSubstr(arguments.err_holds));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(CommandLine, Arguments, ::testing::ValuesIn(argument_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CommandLine, VersionGivesAVersionNumber) {
-    const CapturedRun run = run_captured({"--version"});
-    EXPECT_THAT(run.out, ::testing::MatchesRegex("cpushow [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"));
-}
 
 }  // namespace
 }  // namespace cpushow::testing

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 
+#include "run/report_findings.hpp"
 #include "support/golden_screen.hpp"
 #include "support/show_driver.hpp"
 
@@ -263,6 +264,16 @@ TEST_P(ReportScreen, PlacesTheLabelAndTheVersionInTheirBoxes) {
         EXPECT_EQ(screen.at(22, column), (Cell{static_cast<std::uint8_t>(expected), 0x7E}))
             << "row 22 column " << column;
     }
+}
+
+// The report without a show finds what the report screen shows, by the same
+// probe of the same processor and the same version service.
+TEST_P(ReportScreen, IsWhatTheReportWithoutAShowFinds) {
+    const ReportCase& c = GetParam();
+    simulation::SimulatedProcessor processor(c.processor, simulation::interrupt_flag);
+    const ReportFindings findings = find_report_without_show(processor, c.os);
+    EXPECT_EQ(findings, (ReportFindings{c.label, c.version}));
+    EXPECT_EQ(report_lines(findings), "CPU: " + c.label + "\nDOS Version: " + c.version + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace cpushow {
+
+// What a run of the program does.
+enum class Action {
+    Show,     // the show, in a terminal or a window
+    Help,     // the help text on stdout
+    Version,  // the name and version on stdout
+    Report,   // the report's findings as plain lines on stdout
+};
+
+// Where the show runs.
+enum class Place {
+    Chosen,  // the terminal when input and output are one, else the window when there is a display
+    Terminal,
+    Window,
+};
+
+// Everything the command line asks for.
+struct CommandLine {
+    Action action = Action::Show;
+    Place place = Place::Chosen;
+    std::optional<std::string> font;  // the window's 8x16 PSF font file
+    bool four_by_three = false;       // the window's pixels as tall as on a 4:3 monitor
+    bool full_screen = false;         // the window starts full screen
+    bool operator==(const CommandLine&) const = default;
+};
+
+// A command line that cannot be carried out: the argument at fault, as given,
+// and what is wrong with it.
+struct CommandLineError {
+    std::string argument;
+    std::string reason;
+    bool operator==(const CommandLineError&) const = default;
+};
+
+// One option the program understands.
+struct Option {
+    std::string_view name;        // with its dashes: "--font"
+    std::string_view value_name;  // when the option takes a value: "FILE"; empty otherwise
+    std::string_view summary;     // for --help; a line end continues it on the next line
+    // What a run with the option does: Show for an option that changes how
+    // the show runs, which `apply` then records, returning what is wrong
+    // with the value or with the option beside the others (empty: nothing).
+    Action action = Action::Show;
+    std::string (*apply)(CommandLine& line, std::string_view value) = nullptr;
+};
+
+// The program's options, in the order --help lists them.
+std::span<const Option> program_options();
+
+// Reads the arguments after the program's name. Options are "--name", with a
+// value as "--name=value" or "--name value" for an option that takes one; "--"
+// ends the options. --help, --version and --report each stand alone: the
+// first argument that joins them is the one at fault. A value that is wrong
+// is itself at fault. Nothing takes operands.
+std::variant<CommandLine, CommandLineError> parse_command_line(
+    std::span<const std::string_view> arguments);
+
+// The usage lines.
+std::string_view usage_text();
+// The whole --help text: the usage, what the program does, each option.
+std::string help_text();
+// The error as the program reports it: "cpushow: '<argument>': <reason>" and
+// the usage.
+std::string describe(const CommandLineError& error);
+
+}  // namespace cpushow

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/registers.hpp"
+#include "console/text.hpp"
+#include "cpu/processor_port.hpp"
+
+namespace cpushow {
+
+// The captions of the report screen's two boxes.
+inline constexpr std::string_view processor_caption = "CPU";
+inline constexpr std::string_view version_caption = "DOS Version";
+
+// What the report screen finds, as it writes it: the processor's label
+// ("801586") and the system's version ("6.18").
+struct ReportFindings {
+    Text processor;
+    Text version;
+    bool operator==(const ReportFindings&) const = default;
+};
+
+// Probes the processor and asks the console's host for the system's version
+// through the version service, using `registers`.
+ReportFindings find_report(Console& console, RegisterBlock& registers, ProcessorPort& processor);
+
+// The same findings without a show: the version service is answered with
+// `version`, and nothing is drawn or waited for.
+ReportFindings find_report_without_show(ProcessorPort& processor, OsVersion version);
+
+// Each finding after its caption, a line each: "CPU: 801586\nDOS Version: 6.18\n".
+std::string report_lines(const ReportFindings& findings);
+
+}  // namespace cpushow
