@@ -85,21 +85,27 @@ BENCHMARK(unchanged);
 
 // Every frame of a whole show in turn, differences only: the renderer's share
 // of a run's CPU time.
-void whole_show_frames(benchmark::State& state) {
+void whole_show_frames(benchmark::State& state, ColourDepth depth) {
     const auto& presentations = whole_show().presentations;
+    const TerminalProfile profile = profile_at(depth);
     std::size_t bytes = 0;
     for (auto _ : state) {
         Renderer renderer;
         bytes = 0;
         for (const auto& presentation : presentations) {
-            bytes += renderer.frame(presentation.screen, full_screen_terminal).size();
+            bytes += renderer.frame(presentation.screen, profile).size();
         }
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["frames"] = static_cast<double>(presentations.size());
     state.counters["bytes/show"] = static_cast<double>(bytes);
 }
-BENCHMARK(whole_show_frames)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(whole_show_frames, truecolour, ColourDepth::TrueColour)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(whole_show_frames, 256_colours, ColourDepth::Colours256)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(whole_show_frames, 16_colours, ColourDepth::Colours16)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "display/cp437.hpp"
 #include "support/show_driver.hpp"
+#include "terminal/terminal_options.hpp"
 
 namespace cpushow::bench {
 
@@ -24,6 +25,19 @@ void count_changed_cells(const TextScreen::Cells& cells,
 }
 
 }  // namespace
+
+TerminalProfile described_terminal(const char* name, std::optional<ColourDepth> depth) {
+    const TerminalOptions options =
+        terminal_options_for(name, read_terminal_description(name), TerminalEnvironment{});
+    if (options.refusal) {
+        throw std::runtime_error(*options.refusal);
+    }
+    return {{screen_rows, screen_columns},
+            depth.value_or(options.depth),
+            GlyphSet::Utf8,
+            options.capabilities,
+            xterm_default_palette};
+}
 
 SimulatedShow measure_simulated_show(const TerminalProfile& terminal) {
     const testing::ShowSettings settings{};

@@ -2,15 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "terminal/renderer.hpp"
 
 namespace cpushow::bench {
 
-// The terminal of the real run: 80x25, 24-bit colour, UTF-8.
-inline constexpr TerminalProfile full_screen_terminal{
-    {screen_rows, screen_columns}, ColourDepth::TrueColour, GlyphSet::Utf8};
+// An 80x25 UTF-8 terminal as its description says (its capabilities and
+// its depth, unless `depth` says otherwise), showing xterm's palette.
+TerminalProfile described_terminal(const char* name, std::optional<ColourDepth> depth = {});
+
+// The terminal of the real run: 80x25, xterm-256color with 24-bit colour, UTF-8.
+inline const TerminalProfile full_screen_terminal =
+    described_terminal("xterm-256color", ColourDepth::TrueColour);
 
 // The bytes of a whole show, run on the simulated host with each prompt
 // answered a third of a second after it shows, every presented screen fed

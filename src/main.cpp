@@ -62,8 +62,13 @@ int show_in_terminal() {
                    stderr);
         return 1;
     }
+    const TerminalOptions options = terminal_options_from_environment();
+    if (options.refusal) {
+        std::fprintf(stderr, "cpushow: %s\n", options.refusal->c_str());
+        return 1;
+    }
     try {
-        TerminalHost host(terminal_options_from_environment());
+        TerminalHost host(options);
         Console console(host);
         MachineProcessor processor;
         return run_program(console, processor);

@@ -6,16 +6,6 @@ namespace cpushow {
 
 namespace {
 
-// CSI n <final>, leaving out a count of 1 (every sequence used here takes 1 as its default).
-std::string csi_count(int count, char final) {
-    std::string sequence = "\x1b[";
-    if (count != 1) {
-        sequence += std::to_string(count);
-    }
-    sequence += final;
-    return sequence;
-}
-
 std::string absolute_move(TerminalPosition to) {
     std::string sequence = "\x1b[";
     if (to.row != 0 || to.column != 0) {
@@ -31,6 +21,15 @@ std::string absolute_move(TerminalPosition to) {
 
 }  // namespace
 
+std::string control_sequence(int count, char final) {
+    std::string sequence = "\x1b[";
+    if (count != 1) {
+        sequence += std::to_string(count);
+    }
+    sequence += final;
+    return sequence;
+}
+
 std::string cursor_motion(std::optional<TerminalPosition> from, TerminalPosition to) {
     if (!from) {
         return absolute_move(to);
@@ -42,20 +41,20 @@ std::string cursor_motion(std::optional<TerminalPosition> from, TerminalPosition
     std::string vertical;
     const int down = to.row - from->row;
     if (down > 0) {
-        vertical = csi_count(down, 'B');  // CUD
+        vertical = control_sequence(down, 'B');  // CUD
     } else if (down < 0) {
-        vertical = csi_count(-down, 'A');  // CUU
+        vertical = control_sequence(-down, 'A');  // CUU
     }
 
     // The first is empty when the column stays.
     std::array<std::string, 2> horizontals;
     const int right = to.column - from->column;
     if (right > 0) {
-        horizontals[0] = csi_count(right, 'C');  // CUF
+        horizontals[0] = control_sequence(right, 'C');  // CUF
     } else if (right < 0) {
-        horizontals[0] = csi_count(-right, 'D');  // CUB
+        horizontals[0] = control_sequence(-right, 'D');  // CUB
     }
-    horizontals[1] = to.column == 0 ? "\r" : "\r" + csi_count(to.column, 'C');
+    horizontals[1] = to.column == 0 ? "\r" : "\r" + control_sequence(to.column, 'C');
 
     std::string best = absolute_move(to);
     for (const auto& horizontal : horizontals) {

@@ -20,4 +20,8 @@ struct TerminalPosition {
 // not matter.
 std::string cursor_motion(std::optional<TerminalPosition> from, TerminalPosition to);
 
+// CSI n <final>, leaving out a count of 1 (the default of every sequence that
+// takes a count here).
+std::string control_sequence(int count, char final);
+
 }  // namespace cpushow

@@ -24,20 +24,40 @@ struct TerminalColour {
 };
 
 // The colour that shows `wanted` best at this depth: itself in true colour,
-// else the nearest of the xterm-256 cube and grey ramp, else of the 16 ANSI colours.
-TerminalColour terminal_colour(Rgb wanted, ColourDepth depth);
+// else the nearest of the xterm-256 cube and grey ramp, else the nearest of
+// the 16 ANSI colours as the terminal's `palette` shows them. Monochrome has
+// only the default.
+TerminalColour terminal_colour(Rgb wanted, ColourDepth depth,
+                               const AnsiPalette& palette = vga_ansi_palette);
 
 // The terminal's drawing state (its SGR state) as far as the show uses it.
+// Bold and reverse are what a monochrome display has instead of colours.
 struct Pen {
     TerminalColour foreground{};
     TerminalColour background{};
     bool blink = false;
+    bool bold = false;
+    bool reverse = false;
     bool operator==(const Pen&) const = default;
 };
 
 // The one SGR sequence that takes the terminal from pen `from` (unknown when
 // empty) to `to`, or nothing when they are the same. Only a change that must
-// turn an attribute off (blink) or an unknown pen starts with a reset (0).
+// turn an attribute off (blink, bold, reverse) or an unknown pen starts with
+// a reset (0).
 std::string pen_change(const std::optional<Pen>& from, const Pen& to);
+
+// How much of its cell a glyph covers, which decides the colours that can be
+// seen: a blank shows only its background, a full block only its foreground.
+enum class Coverage : std::uint8_t { Blank, Full, Partial };
+
+// Whether a cell drawn with a glyph of this coverage looks the same in pens
+// `a` and `b`. A blinking blank looks like a steady one; under reverse video
+// every part of the pen shows.
+bool looks_alike(Coverage coverage, const Pen& a, const Pen& b);
+
+// The pen to draw a glyph of this coverage that looks as in `wanted`, changing
+// as little of the `current` pen (unknown when empty) as can be seen.
+Pen drawing_pen(Coverage coverage, const Pen& wanted, const std::optional<Pen>& current);
 
 }  // namespace cpushow

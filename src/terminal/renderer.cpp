@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
-#include "display/cp437.hpp"
+#include "terminal/run_writing.hpp"
 #include "terminal/terminal_modes.hpp"
 
 namespace cpushow {
 
 namespace {
 
-constexpr std::string_view clear_all = "\x1b[2J";  // ED 2: erase the whole display
+constexpr std::string_view clear_all = "\x1b[2J";          // ED 2: erase the whole display
+constexpr std::string_view erase_to_line_end = "\x1b[K";  // EL
+constexpr std::string_view line_drawing_on = "\x1b(0";    // G0 is the line-drawing set
+constexpr std::string_view line_drawing_off = "\x1b(B";   // G0 is ASCII again
 constexpr int shortest_rows = 24;
+constexpr std::uint8_t space = 32;
 
 }  // namespace
 
@@ -27,10 +31,27 @@ std::vector<std::string> small_terminal_notice(TerminalSize size) {
             "this one is " + std::to_string(size.columns) + "x" + std::to_string(size.rows)};
 }
 
+Renderer::Renderer() { use_profile(profile_); }
+
 void Renderer::invalidate() {
     known_ = false;
     cursor_.reset();
     pen_.reset();
+}
+
+void Renderer::use_profile(const TerminalProfile& terminal) {
+    const bool colours_change =
+        terminal.depth != profile_.depth || terminal.palette != profile_.palette;
+    const bool glyphs_change = terminal.glyphs != profile_.glyphs ||
+                               terminal.capabilities.alternates != profile_.capabilities.alternates;
+    profile_ = terminal;
+    if (colours_change || !tables_made_) {
+        looks_ = attribute_looks(profile_.depth, profile_.palette);
+    }
+    if (glyphs_change || !tables_made_) {
+        glyphs_ = glyph_table(profile_.glyphs, profile_.capabilities.alternates);
+    }
+    tables_made_ = true;
 }
 
 std::string Renderer::frame(const TextScreen::Cells& cells, int border,
@@ -43,9 +64,11 @@ std::string Renderer::frame(const TextScreen::Cells& cells, int border,
 std::string Renderer::frame(const TerminalProfile& terminal) {
     if (terminal != profile_) {
         invalidate();
-        profile_ = terminal;
+        use_profile(terminal);
     }
-    if (profile_.size.rows <= 0 || profile_.size.columns <= 0) {
+    const int rows = profile_.size.rows;
+    const int columns = profile_.size.columns;
+    if (rows <= 0 || columns <= 0) {
         return {};
     }
     const Placement placement = placement_for(profile_.size);
@@ -53,18 +76,25 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
         return {};  // the notice depends on the size alone, and the size has not changed
     }
 
+    const Pen margin = border_pen(kept_border_, profile_.depth, profile_.palette);
+    const auto make_row = [&](int row) {
+        if (placement.fits) {
+            wanted_row(row, placement, margin);
+        } else {
+            notice_row(row);
+        }
+    };
+
     std::string out;
     if (!known_) {
-        // Whatever was on the terminal goes, in its default colours.
-        out += terminal_modes::sgr_reset;
-        out += clear_all;
-        pen_ = Pen{};
+        shown_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), {});
+        clear(out, make_row);
     }
-    if (placement.fits) {
-        draw_screen(out, placement);
-    } else {
-        draw_notice(out);
+    for (int row = 0; row < rows; ++row) {
+        make_row(row);
+        draw_row(out, row);
     }
+    set_alternate(out, false);
     known_ = true;
 
     if (out.empty()) {
@@ -79,98 +109,193 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
     return framed;
 }
 
-void Renderer::draw_notice(std::string& out) {
-    const auto lines = small_terminal_notice(profile_.size);
-    const int rows = profile_.size.rows;
-    const int columns = profile_.size.columns;
-    const int shown = std::min(rows, static_cast<int>(lines.size()));
-    const int top = (rows - shown) / 2;
-    for (int line = 0; line < shown; ++line) {
-        const auto& text = lines[static_cast<std::size_t>(line)];
-        const int length = std::min(columns, static_cast<int>(text.size()));
-        const int left = (columns - length) / 2;
-        for (int i = 0; i < length; ++i) {
-            put(out, {top + line, left + i},
-                {static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), Pen{}});
-        }
-    }
-}
-
-void Renderer::draw_screen(std::string& out, const Placement& placement) {
-    std::array<TerminalColour, 16> colours{};
-    for (std::size_t colour = 0; colour < colours.size(); ++colour) {
-        colours[colour] = terminal_colour(vga_palette[colour], profile_.depth);
-    }
-    const TerminalColour border = terminal_colour(border_rgb(kept_border_), profile_.depth);
-    const Pen margin{border, border, false};
-
-    const bool full = !known_;
-    const bool margin_dirty = full || margin != margin_;
-    const int rows = profile_.size.rows;
-    const int columns = profile_.size.columns;
-    const int right = placement.left + screen_columns;
-    const int bottom = placement.top + placement.rows;
-
-    for (int row = 0; row < rows; ++row) {
-        if (row < placement.top || row >= bottom) {
-            if (margin_dirty) {
-                put_blanks(out, {row, 0}, columns, margin);
-            }
-            continue;
-        }
-        if (margin_dirty) {
-            put_blanks(out, {row, 0}, placement.left, margin);
-        }
-        const int screen_row = row - placement.top;
-        for (int column = 0; column < screen_columns; ++column) {
-            const auto index = static_cast<std::size_t>(screen_row * screen_columns + column);
-            const Cell& cell = kept_cells_[index];
-            const ShownCell wanted{
-                cell.code,
-                {colours[foreground_of(cell.attribute)], colours[background_of(cell.attribute)],
-                 blinks(cell.attribute)}};
-            if (full || shown_[index] != wanted) {
-                put(out, {row, placement.left + column}, wanted);
-                shown_[index] = wanted;
-            }
-        }
-        if (margin_dirty) {
-            put_blanks(out, {row, right}, columns - right, margin);
-        }
-    }
-    margin_ = margin;
-}
-
-void Renderer::put(std::string& out, TerminalPosition at, const ShownCell& cell) {
-    out += cursor_motion(cursor_, at);
-    out += pen_change(pen_, cell.pen);
-    pen_ = cell.pen;
-    if (profile_.glyphs == GlyphSet::Utf8) {
-        out += cp437::utf8_glyph(cell.code);
-    } else {
-        out += cp437::ascii_glyph(cell.code);
-    }
-    // With autowrap off the cursor stays in the last column, but terminals
-    // disagree on the details, so its place is taken as unknown there.
-    if (at.column + 1 < profile_.size.columns) {
-        cursor_ = TerminalPosition{at.row, at.column + 1};
-    } else {
-        cursor_.reset();
-    }
-}
-
-void Renderer::put_blanks(std::string& out, TerminalPosition at, int count, const Pen& pen) {
-    if (count <= 0) {
+void Renderer::wanted_row(int row, const Placement& placement, const Pen& margin) {
+    const auto columns = static_cast<std::size_t>(profile_.size.columns);
+    const std::uint8_t blank = glyphs_[space].canonical;
+    wanted_.assign(columns, {blank, margin});
+    const int screen_row = row - placement.top;
+    if (screen_row < 0 || screen_row >= placement.rows) {
         return;
     }
-    out += cursor_motion(cursor_, at);
+    const auto first = static_cast<std::size_t>(screen_row * screen_columns);
+    for (std::size_t column = 0; column < static_cast<std::size_t>(screen_columns); ++column) {
+        const Cell& cell = kept_cells_[first + column];
+        const AttributeLook& look = looks_[cell.attribute];
+        wanted_[static_cast<std::size_t>(placement.left) + column] = {
+            look.hidden ? blank : glyphs_[cell.code].canonical, look.pen};
+    }
+}
+
+void Renderer::notice_row(int row) {
+    const int rows = profile_.size.rows;
+    const int columns = profile_.size.columns;
+    wanted_.assign(static_cast<std::size_t>(columns), {glyphs_[space].canonical, Pen{}});
+    const auto lines = small_terminal_notice(profile_.size);
+    const int shown = std::min(rows, static_cast<int>(lines.size()));
+    const int line = row - (rows - shown) / 2;
+    if (line < 0 || line >= shown) {
+        return;
+    }
+    const auto& text = lines[static_cast<std::size_t>(line)];
+    const int length = std::min(columns, static_cast<int>(text.size()));
+    const int left = (columns - length) / 2;
+    for (int i = 0; i < length; ++i) {
+        const auto code = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
+        wanted_[static_cast<std::size_t>(left + i)].glyph = glyphs_[code].canonical;
+    }
+}
+
+void Renderer::clear(std::string& out, const std::function<void(int)>& make_row) {
+    // Whatever was on the terminal goes. Where erases take the current
+    // background, the clear is made in the commonest background of the
+    // blanks to come, which are then drawn already.
+    Pen pen{};
+    if (profile_.capabilities.background_erase) {
+        std::vector<std::pair<Pen, int>> counts;
+        for (int row = 0; row < profile_.size.rows; ++row) {
+            make_row(row);
+            for (const ShownCell& cell : wanted_) {
+                if (glyphs_[cell.glyph].coverage != Coverage::Blank || cell.pen.reverse) {
+                    continue;
+                }
+                const auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) {
+                    return c.first.background == cell.pen.background;
+                });
+                if (found == counts.end()) {
+                    counts.emplace_back(Pen{cell.pen.foreground, cell.pen.background}, 1);
+                } else {
+                    ++found->second;
+                }
+            }
+        }
+        const auto commonest = std::max_element(
+            counts.begin(), counts.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (commonest != counts.end()) {
+            pen = commonest->first;
+        }
+    }
+    out += pen_change(std::nullopt, pen);
+    pen_ = pen;
+    if (profile_.glyphs == GlyphSet::Ascii) {
+        out += line_drawing_off;  // whatever set the terminal was left in
+    }
+    alternate_ = false;
+    out += clear_all;
+    std::fill(shown_.begin(), shown_.end(), ShownCell{glyphs_[space].canonical, pen});
+}
+
+bool Renderer::looks_shown(const ShownCell& shown, const ShownCell& wanted) const {
+    return shown.glyph == wanted.glyph &&
+           looks_alike(glyphs_[wanted.glyph].coverage, shown.pen, wanted.pen);
+}
+
+void Renderer::draw_row(std::string& out, int row) {
+    const int columns = profile_.size.columns;
+    const auto base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    dirty_.resize(static_cast<std::size_t>(columns));
+    bool any = false;
+    for (std::size_t column = 0; column < dirty_.size(); ++column) {
+        dirty_[column] = !looks_shown(shown_[base + column], wanted_[column]);
+        any = any || dirty_[column];
+    }
+    if (!any) {
+        return;
+    }
+    for (int column = 0; column < columns;) {
+        if (!dirty_[static_cast<std::size_t>(column)]) {
+            ++column;
+            continue;
+        }
+        out += cursor_motion(cursor_, {row, column});
+        cursor_ = TerminalPosition{row, column};
+        column = draw_run(out, row, column);
+    }
+}
+
+int Renderer::draw_run(std::string& out, int row, int first) {
+    const int columns = profile_.size.columns;
+    const auto at = [](int column) { return static_cast<std::size_t>(column); };
+    const ShownCell wanted = wanted_[at(first)];
+    const TerminalGlyph& glyph = glyphs_[wanted.glyph];
+    const Pen pen = drawing_pen(glyph.coverage, wanted.pen, pen_);
+
+    // The run: the cells from `first` on that look as wanted in this pen,
+    // up to the last of them that needs drawing.
+    int end = first + 1;
+    int last = first;
+    while (end < columns && wanted_[at(end)].glyph == wanted.glyph &&
+           looks_alike(glyph.coverage, pen, wanted_[at(end)].pen)) {
+        if (dirty_[at(end)]) {
+            last = end;
+        }
+        ++end;
+    }
+    int next = last + 1;
+    while (next < columns && !dirty_[at(next)]) {
+        ++next;
+    }
+
+    const TerminalCapabilities& can = profile_.capabilities;
+    const bool erasable =
+        glyph.coverage == Coverage::Blank && !pen.reverse &&
+        (can.background_erase || pen.background.kind == TerminalColour::Kind::Default);
+    RunFacts facts;
+    facts.count = last - first + 1;
+    facts.glyph_size = glyph.size;
+    facts.can_repeat = can.repeat && !glyph.alternate;
+    facts.can_erase_characters = erasable && can.erase_characters;
+    facts.can_erase_line = erasable && can.erase_line && end == columns;
+    if (next < columns) {
+        facts.move_after_print = cursor_motion(TerminalPosition{row, last + 1}, {row, next}).size();
+        facts.move_after_erase = cursor_motion(TerminalPosition{row, first}, {row, next}).size();
+    }
+    const RunWriting writing = cheapest_writing(facts);
+
     out += pen_change(pen_, pen);
     pen_ = pen;
-    out.append(static_cast<std::size_t>(count), ' ');
-    if (at.column + count < profile_.size.columns) {
-        cursor_ = TerminalPosition{at.row, at.column + count};
+    const auto base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    const auto show = [&](int from, int to) {
+        std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(base + at(from)),
+                  shown_.begin() + static_cast<std::ptrdiff_t>(base + at(to)),
+                  ShownCell{wanted.glyph, pen});
+    };
+    switch (writing) {
+    case RunWriting::EraseLine:
+        out += erase_to_line_end;
+        show(first, columns);
+        return columns;
+    case RunWriting::EraseCharacters:
+        out += control_sequence(facts.count, 'X');
+        show(first, last + 1);
+        return next;
+    case RunWriting::Repeat:
+        set_alternate(out, glyph.alternate);
+        out += glyph.view();
+        out += control_sequence(facts.count - 1, 'b');
+        break;
+    case RunWriting::Print:
+        set_alternate(out, glyph.alternate);
+        for (int i = 0; i < facts.count; ++i) {
+            out += glyph.view();
+        }
+        break;
+    }
+    show(first, last + 1);
+    // With autowrap off the cursor stays in the last column, but terminals
+    // disagree on the details, so its place is taken as unknown there.
+    if (last + 1 < columns) {
+        cursor_ = TerminalPosition{row, last + 1};
     } else {
         cursor_.reset();
+    }
+    return next;
+}
+
+void Renderer::set_alternate(std::string& out, bool alternate) {
+    if (alternate != alternate_) {
+        out += alternate ? line_drawing_on : line_drawing_off;
+        alternate_ = alternate;
     }
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/text_screen.hpp"
+#include "terminal/attribute_looks.hpp"
 #include "terminal/cursor_motion.hpp"
+#include "terminal/glyph_table.hpp"
 #include "terminal/pen.hpp"
 #include "terminal/terminal_colours.hpp"
 
@@ -18,13 +21,25 @@ struct TerminalSize {
     bool operator==(const TerminalSize&) const = default;
 };
 
-enum class GlyphSet { Utf8, Ascii };
+// The sequences beyond cursor moves and colours that the terminal understands,
+// as its description says. None of them by default.
+struct TerminalCapabilities {
+    bool repeat = false;            // REP (CSI n b): the last character again, n times
+    bool erase_characters = false;  // ECH (CSI n X): n blanks from the cursor on
+    bool erase_line = false;        // EL (CSI K): blanks to the end of the line
+    bool background_erase = false;  // erased cells take the current background (bce)
+    AlternateCharacters alternates{};  // the line-drawing characters, for ASCII glyphs
+    bool operator==(const TerminalCapabilities&) const = default;
+};
 
 // What the renderer needs to know of the real terminal.
 struct TerminalProfile {
     TerminalSize size{};
     ColourDepth depth = ColourDepth::TrueColour;
     GlyphSet glyphs = GlyphSet::Utf8;
+    TerminalCapabilities capabilities{};
+    // What the sixteen ANSI colours look like there, for sixteen-colour output.
+    AnsiPalette palette = vga_ansi_palette;
     bool operator==(const TerminalProfile&) const = default;
 };
 
@@ -50,10 +65,13 @@ std::vector<std::string> small_terminal_notice(TerminalSize size);
 // so that each frame writes only the difference.
 //
 // Each frame is one string wrapped in synchronised-update mode, or empty when
-// the terminal already shows the wanted screen. Only changed cells are
-// written, each code as its glyph (never a control byte), with the shortest
-// cursor moves and only the SGR changes needed. The cells around the screen
-// are blanks in the border colour.
+// the terminal already shows the wanted screen. Only cells that look changed
+// are written, each code as its glyph (never a control byte), with the
+// shortest cursor moves and only the SGR changes that can be seen: a blank
+// keeps the pen's foreground, a full block its background. Where the terminal
+// has them, runs of a glyph are repeated (REP) and runs of blanks erased (ECH,
+// EL; in a colour only where erases take the current background). The cells
+// around the screen are blanks in the border colour.
 //
 // The terminal must have autowrap off (DECAWM reset, as terminal_modes::enter
 // leaves it): the renderer writes the last column, the bottom-right cell
@@ -61,6 +79,8 @@ std::vector<std::string> small_terminal_notice(TerminalSize size);
 // last column it takes the cursor's position as unknown.
 class Renderer {
 public:
+    Renderer();
+
     // The frame for `wanted`, which is kept for later frames.
     std::string frame(const TextScreen& wanted, const TerminalProfile& terminal) {
         return frame(wanted.cells(), wanted.border(), terminal);
@@ -75,27 +95,37 @@ public:
     void invalidate();
 
 private:
-    // A terminal cell as the renderer left it.
+    // A terminal cell: its glyph (the canonical code) and the pen it was drawn with.
     struct ShownCell {
-        std::uint8_t code = blank_code;
+        std::uint8_t glyph = 32;
         Pen pen{};
-        bool operator==(const ShownCell&) const = default;
     };
 
-    void draw_notice(std::string& out);
-    void draw_screen(std::string& out, const Placement& placement);
-    void put(std::string& out, TerminalPosition at, const ShownCell& cell);
-    void put_blanks(std::string& out, TerminalPosition at, int count, const Pen& pen);
+    void use_profile(const TerminalProfile& terminal);
+    void wanted_row(int row, const Placement& placement, const Pen& margin);
+    void notice_row(int row);
+    void clear(std::string& out, const std::function<void(int)>& make_row);
+    void draw_row(std::string& out, int row);
+    // Draws the run of cells that starts at `first`, the cursor there; returns
+    // the next column of the row that needs drawing.
+    int draw_run(std::string& out, int row, int first);
+    void set_alternate(std::string& out, bool alternate);
+    bool looks_shown(const ShownCell& shown, const ShownCell& wanted) const;
 
     TextScreen::Cells kept_cells_{};
     int kept_border_ = 0;
 
     TerminalProfile profile_{};
-    bool known_ = false;  // the terminal shows shown_ and margin_ for profile_
-    std::array<ShownCell, screen_rows * screen_columns> shown_{};
-    Pen margin_{};
+    std::array<AttributeLook, 256> looks_{};
+    GlyphTable glyphs_{};
+    bool tables_made_ = false;
+    bool known_ = false;  // the terminal shows shown_ for profile_
+    std::vector<ShownCell> shown_;   // every terminal cell, row by row
+    std::vector<ShownCell> wanted_;  // the row being drawn
+    std::vector<bool> dirty_;        // its cells that do not look as wanted
     std::optional<TerminalPosition> cursor_;
     std::optional<Pen> pen_;
+    bool alternate_ = false;  // the line-drawing character set is selected
 };
 
 }  // namespace cpushow

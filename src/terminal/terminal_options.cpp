@@ -10,6 +10,8 @@ namespace cpushow {
 
 namespace {
 
+constexpr int direct_colour_count = 1 << 24;
+
 std::string_view environment(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string_view{} : std::string_view{value};
@@ -23,21 +25,51 @@ bool locale_is_utf8() {
 
 }  // namespace
 
-ColourDepth colour_depth_from(std::string_view colorterm, std::string_view term) {
-    if (colorterm == "truecolor" || colorterm == "24bit") {
+ColourDepth colour_depth_from(std::string_view colorterm, int colours, bool direct_colour) {
+    if (colorterm == "truecolor" || colorterm == "24bit" || direct_colour ||
+        colours >= direct_colour_count) {
         return ColourDepth::TrueColour;
     }
-    if (term.find("256color") != std::string_view::npos) {
+    if (colours >= 256) {
         return ColourDepth::Colours256;
     }
     return ColourDepth::Colours16;
 }
 
-TerminalOptions terminal_options_from_environment() {
+TerminalOptions terminal_options_for(std::string_view name, const TerminalDescription& description,
+                                     const TerminalEnvironment& environment) {
     TerminalOptions options;
-    options.depth = colour_depth_from(environment("COLORTERM"), environment("TERM"));
-    options.glyphs = locale_is_utf8() ? GlyphSet::Utf8 : GlyphSet::Ascii;
+    options.glyphs = environment.utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
+    if (!description.found) {
+        options.depth = colour_depth_from(environment.colorterm, 16, false);
+        options.capabilities.erase_line = true;
+    } else if (!description.cursor_addressing || description.hardcopy) {
+        options.refusal = "the terminal '" + std::string(name) +
+                          "' cannot place its cursor, which the show needs";
+        return options;
+    } else {
+        options.depth = colour_depth_from(environment.colorterm, description.colours,
+                                          description.direct_colour);
+        TerminalCapabilities& can = options.capabilities;
+        can.repeat = description.repeat;
+        can.erase_characters = description.erase_characters;
+        can.erase_line = description.erase_line;
+        can.background_erase = description.background_erase;
+        can.alternates = alternate_characters_from(description.alternate_characters);
+    }
+    if (environment.no_color) {
+        options.depth = ColourDepth::Monochrome;
+    }
     return options;
+}
+
+TerminalOptions terminal_options_from_environment() {
+    const std::string name{environment("TERM")};
+    TerminalEnvironment said;
+    said.colorterm = environment("COLORTERM");
+    said.no_color = !environment("NO_COLOR").empty();
+    said.utf8 = locale_is_utf8();
+    return terminal_options_for(name, read_terminal_description(name), said);
 }
 
 }  // namespace cpushow

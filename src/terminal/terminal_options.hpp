@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "terminal/renderer.hpp"
@@ -7,20 +9,57 @@
 
 namespace cpushow {
 
+// What a terminal's description (terminfo) says, as far as the show uses it.
+struct TerminalDescription {
+    bool found = false;            // the name has a description
+    bool cursor_addressing = false;  // cup: the cursor can be placed anywhere
+    bool hardcopy = false;           // hc: prints on paper
+    int colours = -1;                // colors; -1 where not given
+    bool direct_colour = false;      // RGB: colours are given as red, green and blue
+    bool repeat = false;             // rep
+    bool erase_characters = false;   // ech
+    bool erase_line = false;         // el
+    bool background_erase = false;   // bce
+    std::string alternate_characters;  // acsc, where smacs and rmacs are given too
+};
+
+// The description of a terminal name; one not found where the name is empty
+// or unknown, or the terminal database cannot be read.
+TerminalDescription read_terminal_description(const std::string& name);
+
+// The environment's say beside the description.
+struct TerminalEnvironment {
+    std::string_view colorterm;  // COLORTERM, empty where unset
+    bool no_color = false;       // NO_COLOR set and not empty
+    bool utf8 = true;            // the locale's character set is UTF-8
+};
+
 // What the terminal host is told about the terminal it takes.
 struct TerminalOptions {
     int in_fd = 0;
     int out_fd = 1;
     ColourDepth depth = ColourDepth::TrueColour;
     GlyphSet glyphs = GlyphSet::Utf8;
+    TerminalCapabilities capabilities{};
+    // Set when the terminal cannot show the show: why, in one line.
+    std::optional<std::string> refusal;
 };
 
-// COLORTERM "truecolor" or "24bit" gives true colour; otherwise a TERM naming
-// "256color" gives 256 colours; otherwise 16. Empty strings stand for unset.
-ColourDepth colour_depth_from(std::string_view colorterm, std::string_view term);
+// COLORTERM "truecolor" or "24bit", the RGB flag or 2^24 colours give true
+// colour; otherwise 256 colours or more give the 256 palette; otherwise 16.
+ColourDepth colour_depth_from(std::string_view colorterm, int colours, bool direct_colour);
 
-// The options for standard input and output, from COLORTERM, TERM and the
-// locale's character set.
+// The options for the terminal named `name` with this description. A
+// terminal that cannot place its cursor (or prints on paper) is refused. One
+// without a description gets what every ANSI terminal understands: 16
+// colours (unless COLORTERM says more), erase to the line's end, nothing else.
+// NO_COLOR makes it monochrome; a locale that is not UTF-8 gets ASCII and the
+// line-drawing characters.
+TerminalOptions terminal_options_for(std::string_view name, const TerminalDescription& description,
+                                     const TerminalEnvironment& environment);
+
+// The options for standard input and output, from TERM and its description,
+// COLORTERM, NO_COLOR and the locale's character set.
 TerminalOptions terminal_options_from_environment();
 
 }  // namespace cpushow

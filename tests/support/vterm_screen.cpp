@@ -73,10 +73,12 @@ void VtermScreen::feed(std::string_view bytes) {
 
 void VtermScreen::resize(int rows, int columns) { vterm_set_size(vterm_, rows, columns); }
 
-void VtermScreen::use_vga_palette() {
+void VtermScreen::use_vga_palette() { use_palette(vga_ansi_palette); }
+
+void VtermScreen::use_palette(const AnsiPalette& palette) {
     VTermState* state = vterm_obtain_state(vterm_);
     for (int ansi = 0; ansi < 16; ++ansi) {
-        const Rgb rgb = vga_palette[static_cast<std::size_t>(vga_of_ansi(ansi))];
+        const Rgb rgb = palette[static_cast<std::size_t>(ansi)];
         VTermColor colour;
         vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
         vterm_state_set_palette_color(state, ansi, &colour);
@@ -100,6 +102,8 @@ VtermScreen::CellView VtermScreen::cell(int row, int column) const {
     view.glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
     view.width = cell.width;
     view.blink = cell.attrs.blink != 0;
+    view.bold = cell.attrs.bold != 0;
+    view.reverse = cell.attrs.reverse != 0;
     auto read = [this](VTermColor colour, Rgb& rgb, int& index) {
         index = VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
         vterm_screen_convert_color_to_rgb(screen_, &colour);

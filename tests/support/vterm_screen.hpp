@@ -20,6 +20,8 @@ public:
         Rgb foreground{};
         Rgb background{};
         bool blink = false;
+        bool bold = false;
+        bool reverse = false;
         // The colours as sent: an index (0-255) or -1 for a direct RGB value or the default.
         // For indices 16-255 compare these, not the RGB values: libvterm 0.1.4 gives its
         // 6x6x6 cube levels of its own (0, 51, 102, ...) rather than xterm's.
@@ -38,6 +40,8 @@ public:
     // Gives palette entries 0-15 the VGA colours of the matching ANSI colours,
     // so that 16-colour output reads back as exact VGA RGB values.
     void use_vga_palette();
+    // Gives palette entries 0-15 these colours, by ANSI colour number.
+    void use_palette(const AnsiPalette& palette);
 
     CellView cell(int row, int column) const;
     // The glyphs of one row as UTF-8.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "display/cp437.hpp"
+#include "support/terminal_oracle.hpp"
 #include "support/vterm_screen.hpp"
 #include "terminal/terminal_modes.hpp"
 
@@ -35,46 +36,13 @@ Cells filled(Cell cell) {
     return cells;
 }
 
-// The colour a terminal of this depth shows for a wanted colour, and the
-// palette index it is sent as (-1 for direct RGB).
-struct ShownColour {
-    Rgb rgb;
-    int index;
-
-    // libvterm's own RGB values for indices 16-255 differ from xterm's, so
-    // those are matched by index alone.
-    bool matches(Rgb got_rgb, int got_index) const {
-        return got_index == index && (index >= 16 || got_rgb == rgb);
-    }
-};
-
-ShownColour shown_colour(Rgb wanted, ColourDepth depth) {
-    switch (depth) {
-    case ColourDepth::TrueColour:
-        return {wanted, -1};
-    case ColourDepth::Colours256: {
-        const int index = nearest_xterm256(wanted);
-        return {xterm256_rgb(index), index};
-    }
-    case ColourDepth::Colours16:
-        break;
-    }
-    const int ansi = nearest_ansi16(wanted);
-    return {vga_palette[static_cast<std::size_t>(vga_of_ansi(ansi))], ansi};
-}
-
-std::string describe(Rgb rgb) {
-    return "(" + std::to_string(rgb.red) + "," + std::to_string(rgb.green) + "," +
-           std::to_string(rgb.blue) + ")";
-}
-
 // A renderer writing to a libvterm terminal, with the screen it was last asked for.
 class RenderedTerminal {
 public:
     explicit RenderedTerminal(TerminalProfile profile)
         : profile_(profile), terminal_(profile.size.rows, profile.size.columns) {
         terminal_.feed(terminal_modes::enter);
-        terminal_.use_vga_palette();  // 16-colour output then reads back as VGA RGB
+        terminal_.use_palette(profile.palette);
     }
 
     std::string show(const Cells& cells, int border) {
@@ -94,83 +62,13 @@ public:
 
     // Where the terminal differs from the wanted screen, or empty when it shows it exactly.
     std::string mismatch() const {
-        const int rows = profile_.size.rows;
-        const int columns = profile_.size.columns;
-        if (columns < 80 || rows < 24) {
-            return notice_mismatch();
-        }
-        const int shown_rows = rows >= 25 ? 25 : 24;
-        const int top = (rows - shown_rows) / 2;
-        const int left = (columns - 80) / 2;
-        const ShownColour border = shown_colour(border_rgb(border_), profile_.depth);
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                const auto got = terminal_.cell(row, column);
-                std::ostringstream where;
-                where << "terminal cell " << row << "," << column << ": ";
-                const int screen_row = row - top;
-                const int screen_column = column - left;
-                if (screen_row < 0 || screen_row >= shown_rows || screen_column < 0 ||
-                    screen_column >= 80) {
-                    if (got.glyph != U' ' ||
-                        !border.matches(got.background, got.background_index)) {
-                        where << "margin shows " << static_cast<std::uint32_t>(got.glyph) << " on "
-                              << describe(got.background) << " index " << got.background_index;
-                        return where.str();
-                    }
-                    continue;
-                }
-                const Cell& cell = cells_[index_of(screen_row, screen_column)];
-                const char32_t glyph = profile_.glyphs == GlyphSet::Utf8
-                                           ? cp437::unicode[cell.code]
-                                           : static_cast<char32_t>(cp437::ascii_glyph(cell.code));
-                const ShownColour foreground =
-                    shown_colour(vga_palette[cell.attribute & 15], profile_.depth);
-                const ShownColour background =
-                    shown_colour(vga_palette[(cell.attribute >> 4) & 7], profile_.depth);
-                const bool blink = (cell.attribute & 0x80) != 0;
-                if (got.glyph != glyph || got.width != 1 ||
-                    !foreground.matches(got.foreground, got.foreground_index) ||
-                    !background.matches(got.background, got.background_index) ||
-                    got.blink != blink) {
-                    where << "code " << int(cell.code) << " attribute " << int(cell.attribute)
-                          << " shows glyph " << static_cast<std::uint32_t>(got.glyph) << " "
-                          << describe(got.foreground) << " on " << describe(got.background)
-                          << " indices " << got.foreground_index << "," << got.background_index
-                          << (got.blink ? " blinking" : "");
-                    return where.str();
-                }
-            }
-        }
-        return {};
+        return testing::visible_mismatch(terminal_, cells_, border_, profile_);
     }
 
 private:
     std::string write(std::string bytes) {
         terminal_.feed(bytes);
         return bytes;
-    }
-
-    std::string notice_mismatch() const {
-        const int rows = profile_.size.rows;
-        const int columns = profile_.size.columns;
-        const auto lines = small_terminal_notice(profile_.size);
-        const int shown = std::min<int>(rows, static_cast<int>(lines.size()));
-        const int top = (rows - shown) / 2;
-        for (int row = 0; row < rows; ++row) {
-            std::string wanted(static_cast<std::size_t>(columns), ' ');
-            if (row >= top && row < top + shown) {
-                const std::string text = lines[static_cast<std::size_t>(row - top)].substr(
-                    0, static_cast<std::size_t>(columns));
-                wanted.replace(
-                    static_cast<std::size_t>((columns - static_cast<int>(text.size())) / 2),
-                    text.size(), text);
-            }
-            if (terminal_.row_text(row) != wanted) {
-                return "row " + std::to_string(row) + " shows \"" + terminal_.row_text(row) + "\"";
-            }
-        }
-        return {};
     }
 
     TerminalProfile profile_;
@@ -188,6 +86,10 @@ std::u32string printed(std::string_view bytes) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (byte == 0x1B) {
             ++at;
+            if (at < bytes.size() && bytes[at] == '(') {
+                at += 2;  // a character set chosen
+                continue;
+            }
             if (at < bytes.size() && bytes[at] == '[') {
                 ++at;
                 while (at < bytes.size() && !(bytes[at] >= 0x40 && bytes[at] <= 0x7E)) {
@@ -230,10 +132,33 @@ std::size_t count_final(std::string_view bytes, std::string_view finals) {
     return count;
 }
 
+// Capability sets as terminal descriptions give them.
+constexpr std::string_view xterm_line_drawing =
+    "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+constexpr std::string_view console_line_drawing =
+    "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+
+TerminalCapabilities capabilities(bool repeat, bool erase_characters, bool erase_line,
+                                  bool background_erase, std::string_view line_drawing = {}) {
+    return {repeat, erase_characters, erase_line, background_erase,
+            alternate_characters_from(line_drawing)};
+}
+
+const TerminalCapabilities xterm_like = capabilities(true, true, true, true, xterm_line_drawing);
+const TerminalCapabilities screen_like = capabilities(false, false, true, false, console_line_drawing);
+const TerminalCapabilities console_like = capabilities(false, true, true, true, console_line_drawing);
+const TerminalCapabilities erases_without_bce = capabilities(false, true, true, false);
+const TerminalCapabilities repeat_only = capabilities(true, false, false, false);
+
 struct Layout {
     const char* name;
     TerminalSize size;
     ColourDepth depth;
+    GlyphSet glyphs = GlyphSet::Utf8;
+    TerminalCapabilities capabilities{};
+    AnsiPalette palette = vga_ansi_palette;
+
+    TerminalProfile profile() const { return {size, depth, glyphs, capabilities, palette}; }
 };
 
 std::string layout_name(const ::testing::TestParamInfo<Layout>& info) { return info.param.name; }
@@ -245,7 +170,7 @@ class RendererOracle : public ::testing::TestWithParam<Layout> {};
 // check of the whole terminal against the wanted screen.
 TEST_P(RendererOracle, TheTerminalShowsTheWantedScreenAfterEveryChange) {
     const Layout layout = GetParam();
-    RenderedTerminal shown({layout.size, layout.depth, GlyphSet::Utf8});
+    RenderedTerminal shown(layout.profile());
     std::mt19937 random(1234);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> row(0, screen_rows - 1);
@@ -257,7 +182,7 @@ TEST_P(RendererOracle, TheTerminalShowsTheWantedScreenAfterEveryChange) {
     ASSERT_EQ(shown.mismatch(), "");
 
     for (int step = 0; step < 120; ++step) {
-        const int kind = byte(random) % 6;
+        const int kind = byte(random) % 8;
         switch (kind) {
         case 0:  // one cell
             cells[index_of(row(random), column(random))] = {static_cast<std::uint8_t>(byte(random)),
@@ -286,6 +211,25 @@ TEST_P(RendererOracle, TheTerminalShowsTheWantedScreenAfterEveryChange) {
             cells[index_of(23, 79)].attribute = static_cast<Attribute>(byte(random));
             cells[index_of(24, 0)].attribute = static_cast<Attribute>(byte(random));
             break;
+        case 5: {  // a run of one cell, across rows, as a fill draws it
+            const Cell cell{static_cast<std::uint8_t>(byte(random)),
+                            static_cast<Attribute>(byte(random))};
+            const auto start = index_of(row(random), column(random));
+            const std::size_t length = 1 + static_cast<std::size_t>(byte(random)) * 2;
+            for (std::size_t at = start; at < cells.size() && at < start + length; ++at) {
+                cells[at] = cell;
+            }
+            break;
+        }
+        case 6: {  // blanks in one background to the row's end, as a clear leaves them
+            const int r = row(random);
+            const auto attribute = static_cast<Attribute>(byte(random));
+            for (int c = column(random); c < screen_columns; ++c) {
+                cells[index_of(r, c)] = {byte(random) % 2 == 0 ? std::uint8_t{32} : std::uint8_t{0},
+                                         attribute};
+            }
+            break;
+        }
         default:  // everything at once
             cells = random_cells(random);
             break;
@@ -297,7 +241,7 @@ TEST_P(RendererOracle, TheTerminalShowsTheWantedScreenAfterEveryChange) {
 
 TEST_P(RendererOracle, AnInvalidatedTerminalIsRedrawnWhateverItShowed) {
     const Layout layout = GetParam();
-    RenderedTerminal shown({layout.size, layout.depth, GlyphSet::Utf8});
+    RenderedTerminal shown(layout.profile());
     std::mt19937 random(99);
     shown.show(random_cells(random), 2);
     // Something else wrote over the terminal, as a shell does while the show is suspended.
@@ -310,7 +254,7 @@ TEST_P(RendererOracle, AnInvalidatedTerminalIsRedrawnWhateverItShowed) {
 
 TEST_P(RendererOracle, NothingIsWrittenWhenNothingChanged) {
     const Layout layout = GetParam();
-    RenderedTerminal shown({layout.size, layout.depth, GlyphSet::Utf8});
+    RenderedTerminal shown(layout.profile());
     std::mt19937 random(3);
     const Cells cells = random_cells(random);
     EXPECT_NE(shown.show(cells, 3), "");
@@ -332,6 +276,22 @@ const Layout layouts[] = {
     {"Rows24Of120x24With16Colours", {24, 120}, ColourDepth::Colours16},
     {"TooSmall60x20", {20, 60}, ColourDepth::TrueColour},
     {"TooNarrow79x25", {25, 79}, ColourDepth::Colours256},
+    {"XtermTrueColour", {25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8, xterm_like},
+    {"Xterm256ColoursLarger", {30, 100}, ColourDepth::Colours256, GlyphSet::Utf8, xterm_like},
+    {"Xterm16ColoursXtermPalette", {26, 81}, ColourDepth::Colours16, GlyphSet::Utf8, xterm_like,
+     xterm_default_palette},
+    {"XtermAsciiLineDrawing", {30, 100}, ColourDepth::Colours256, GlyphSet::Ascii, xterm_like},
+    {"ScreenAsciiLineDrawing", {25, 80}, ColourDepth::Colours256, GlyphSet::Ascii, screen_like},
+    {"Screen256ColoursRows24", {24, 80}, ColourDepth::Colours256, GlyphSet::Utf8, screen_like},
+    {"ConsoleAsciiLarger", {30, 100}, ColourDepth::Colours16, GlyphSet::Ascii, console_like},
+    {"ErasesWithoutBce16Colours", {27, 84}, ColourDepth::Colours16, GlyphSet::Utf8,
+     erases_without_bce},
+    {"RepeatOnly", {25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8, repeat_only},
+    {"MonochromePlain", {25, 80}, ColourDepth::Monochrome},
+    {"MonochromeXterm", {30, 100}, ColourDepth::Monochrome, GlyphSet::Utf8, xterm_like},
+    {"MonochromeErasesWithoutBce", {25, 80}, ColourDepth::Monochrome, GlyphSet::Ascii,
+     erases_without_bce},
+    {"XtermTooSmall", {20, 60}, ColourDepth::Colours256, GlyphSet::Utf8, xterm_like},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RendererOracle, ::testing::ValuesIn(layouts), layout_name);
@@ -376,6 +336,14 @@ TEST(Renderer, OnlyTheChangedCellsArePrinted) {
     RenderedTerminal shown({{30, 100}, ColourDepth::TrueColour, GlyphSet::Utf8});
     std::mt19937 random(8);
     Cells cells = random_cells(random);
+    for (auto& cell : cells) {
+        // Glyphs that can be seen, and that look different from what they become.
+        cell.attribute = static_cast<Attribute>((cell.attribute & 0x7F) | 0x08);
+        if (cell.code == 0 || cell.code == 32 || cell.code == 255 || cell.code == 0xBE ||
+            cell.code == 0x61 || cell.code == 0x41) {
+            cell.code = 'k';
+        }
+    }
     shown.show(cells, 5);
     std::uniform_int_distribution<std::size_t> cell(0, cells.size() - 1);
     for (int round = 0; round < 50; ++round) {
@@ -526,7 +494,8 @@ TEST(Renderer, ATooSmallTerminalShowsANoticeAndKeepsTheScreenForLater) {
     EXPECT_EQ(shown.terminal().row_text(10),
               std::string(21, ' ') + "this one is 60x20" + std::string(22, ' '));
 
-    const Cells second = random_cells(random);
+    Cells second = random_cells(random);
+    second[0] = {'Q', 0x1F};
     EXPECT_EQ(shown.show(second, 2), "");  // the notice stays as it is
     shown.resize({25, 80});
     EXPECT_EQ(shown.mismatch(), "");

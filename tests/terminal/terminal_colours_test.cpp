@@ -119,27 +119,30 @@ TEST(Xterm256, NearestIsNeverAnAnsiIndexAndNoOtherEntryIsCloser) {
     }
 }
 
-TEST(ColourDepth, ChosenFromColortermThenTerm) {
+TEST(ColourDepth, ChosenFromColortermThenTheDescription) {
     struct Case {
         const char* colorterm;
-        const char* term;
+        int colours;
+        bool direct;
         ColourDepth depth;
     };
     const Case cases[] = {
-        {"truecolor", "xterm-256color", ColourDepth::TrueColour},
-        {"24bit", "", ColourDepth::TrueColour},
-        {"truecolor", "linux", ColourDepth::TrueColour},
-        {"", "xterm-256color", ColourDepth::Colours256},
-        {"", "screen-256color", ColourDepth::Colours256},
-        {"yes", "tmux-256color", ColourDepth::Colours256},
-        {"", "xterm", ColourDepth::Colours16},
-        {"", "linux", ColourDepth::Colours16},
-        {"", "", ColourDepth::Colours16},
-        {"256color", "vt100", ColourDepth::Colours16},
+        {"truecolor", 256, false, ColourDepth::TrueColour},
+        {"24bit", -1, false, ColourDepth::TrueColour},
+        {"truecolor", 8, false, ColourDepth::TrueColour},
+        {"", 256, true, ColourDepth::TrueColour},
+        {"", 1 << 24, false, ColourDepth::TrueColour},
+        {"", (1 << 24) - 1, false, ColourDepth::Colours256},
+        {"", 256, false, ColourDepth::Colours256},
+        {"yes", 256, false, ColourDepth::Colours256},
+        {"", 255, false, ColourDepth::Colours16},
+        {"", 8, false, ColourDepth::Colours16},
+        {"", -1, false, ColourDepth::Colours16},
+        {"256color", 8, false, ColourDepth::Colours16},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(colour_depth_from(c.colorterm, c.term), c.depth)
-            << "COLORTERM=" << c.colorterm << " TERM=" << c.term;
+        EXPECT_EQ(colour_depth_from(c.colorterm, c.colours, c.direct), c.depth)
+            << "COLORTERM=" << c.colorterm << " colors#" << c.colours << (c.direct ? " RGB" : "");
     }
 }
 

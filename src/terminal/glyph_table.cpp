@@ -1,0 +1,116 @@
+#include "terminal/glyph_table.hpp"
+
+#include "display/cp437.hpp"
+
+namespace cpushow {
+
+namespace {
+
+constexpr std::uint8_t full_block = 219;
+
+struct LineDrawing {
+    char letter;
+    std::string_view codes;  // code page 437 codes drawn with it
+};
+
+// clang-format off
+constexpr std::array<LineDrawing, 25> line_drawings = {{
+    {'q', "\xC4\xCD"},              // ─ ═
+    {'x', "\xB3\xBA"},              // │ ║
+    {'l', "\xDA\xC9\xD5\xD6"},      // ┌ ╔ ╒ ╓
+    {'k', "\xBF\xBB\xB8\xB7"},      // ┐ ╗ ╕ ╖
+    {'m', "\xC0\xC8\xD4\xD3"},      // └ ╚ ╘ ╙
+    {'j', "\xD9\xBC\xBE\xBD"},      // ┘ ╝ ╛ ╜
+    {'t', "\xC3\xCC\xC6\xC7"},      // ├ ╠ ╞ ╟
+    {'u', "\xB4\xB9\xB5\xB6"},      // ┤ ╣ ╡ ╢
+    {'v', "\xC1\xCA\xCF\xD0"},      // ┴ ╩ ╧ ╨
+    {'w', "\xC2\xCB\xD1\xD2"},      // ┬ ╦ ╤ ╥
+    {'n', "\xC5\xCE\xD7\xD8"},      // ┼ ╬ ╫ ╪
+    {'0', "\xDB"},                  // █
+    {'a', "\xB0\xB1\xB2"},          // ░ ▒ ▓
+    {'f', "\xF8"},                  // °
+    {'g', "\xF1"},                  // ±
+    {'y', "\xF3"},                  // ≤
+    {'z', "\xF2"},                  // ≥
+    {'{', "\xE3"},                  // π
+    {'}', "\x9C"},                  // £
+    {'~', "\x07\xF9\xFA"},          // • ∙ ·
+    {'`', "\x04"},                  // ♦
+    {'+', "\x1A\x10"},              // → ►
+    {',', "\x1B\x11"},              // ← ◄
+    {'-', "\x18\x1E"},              // ↑ ▲
+    {'.', "\x19\x1F"},              // ↓ ▼
+}};
+// clang-format on
+
+constexpr std::array<char, 256> letters = [] {
+    std::array<char, 256> table{};
+    for (const LineDrawing& drawing : line_drawings) {
+        for (const char code : drawing.codes) {
+            table[static_cast<unsigned char>(code)] = drawing.letter;
+        }
+    }
+    return table;
+}();
+
+TerminalGlyph single_byte(char byte, bool alternate) {
+    TerminalGlyph glyph;
+    glyph.bytes[0] = byte;
+    glyph.size = 1;
+    glyph.alternate = alternate;
+    return glyph;
+}
+
+}  // namespace
+
+AlternateCharacters alternate_characters_from(std::string_view acsc) {
+    AlternateCharacters characters{};
+    for (std::size_t at = 0; at + 1 < acsc.size(); at += 2) {
+        const auto letter = static_cast<unsigned char>(acsc[at]);
+        const auto byte = static_cast<unsigned char>(acsc[at + 1]);
+        // Only printable bytes: anything else could act as a control.
+        if (letter < characters.size() && byte > 0x20 && byte < 0x7F) {
+            characters[letter] = static_cast<char>(byte);
+        }
+    }
+    return characters;
+}
+
+char line_drawing_letter(std::uint8_t code) { return letters[code]; }
+
+GlyphTable glyph_table(GlyphSet glyphs, const AlternateCharacters& alternates) {
+    GlyphTable table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        TerminalGlyph& glyph = table[code];
+        if (glyphs == GlyphSet::Utf8) {
+            const std::string_view utf8 = cp437::utf8_glyph(byte);
+            for (std::size_t i = 0; i < utf8.size(); ++i) {
+                glyph.bytes[i] = utf8[i];
+            }
+            glyph.size = static_cast<std::uint8_t>(utf8.size());
+        } else if (const char letter = letters[code];
+                   letter != 0 && alternates[static_cast<unsigned char>(letter)] != 0) {
+            glyph = single_byte(alternates[static_cast<unsigned char>(letter)], true);
+        } else {
+            glyph = single_byte(cp437::ascii_glyph(byte), false);
+        }
+        if (!glyph.alternate && glyph.view() == " ") {
+            glyph.coverage = Coverage::Blank;
+        } else if (code == full_block) {
+            glyph.coverage = glyphs == GlyphSet::Utf8 || glyph.alternate ? Coverage::Full
+                                                                         : Coverage::Partial;
+        }
+        glyph.canonical = byte;
+        for (std::size_t earlier = 0; earlier < code; ++earlier) {
+            const TerminalGlyph& other = table[earlier];
+            if (other.view() == glyph.view() && other.alternate == glyph.alternate) {
+                glyph.canonical = static_cast<std::uint8_t>(earlier);
+                break;
+            }
+        }
+    }
+    return table;
+}
+
+}  // namespace cpushow
