@@ -1,13 +1,12 @@
 // For any series of screens, the frames the renderer writes, read by libvterm
 // after the modes the host sets on entry, make the terminal show each screen:
-// every cell's glyph, colours and blink as the renderer should show them, and
-// the margin in the border colour. True colour is compared in exact RGB; 256
-// and 16 colours by the palette index each depth should pick (16 colours in RGB
-// too, with libvterm's palette set to the VGA colours).
+// what can be seen of every cell's glyph, colours and blink, and the margin in
+// the border colour (testing::visible_mismatch); and no REP, ECH or EL goes to
+// a terminal without it.
 //
 // The input gives the terminal (size among 80x25, 100x30, 80x24 and 60x20,
-// colour depth, glyph set), a base screen and then rounds of cell changes, each
-// with a border colour and now and then a resize.
+// colour depth, glyph set, capabilities, palette), a base screen and then
+// rounds of cell changes, each with a border colour and now and then a resize.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -19,6 +18,7 @@
 
 #include "display/cp437.hpp"
 #include "display/palette.hpp"
+#include "support/terminal_oracle.hpp"
 #include "support/vterm_screen.hpp"
 #include "terminal/renderer.hpp"
 #include "terminal/terminal_modes.hpp"
@@ -51,41 +51,8 @@ void require(bool holds, const char* what, int row = -1, int column = -1) {
     }
 }
 
-// What libvterm should hold for a colour sent at this depth: exact RGB in true
-// colour; the chosen index at 256 colours (libvterm's own colour cube differs
-// from xterm's, so its RGB says nothing); at 16 colours the chosen index, which
-// the VGA palette given to libvterm turns back into the VGA colour.
-struct ShownColour {
-    int index = -1;
-    std::optional<Rgb> rgb;
-};
-
-ShownColour shown_colour(Rgb wanted, ColourDepth depth) {
-    switch (depth) {
-    case ColourDepth::TrueColour:
-        return {-1, wanted};
-    case ColourDepth::Colours256:
-        return {cpushow::nearest_xterm256(wanted), std::nullopt};
-    case ColourDepth::Colours16:
-        break;
-    }
-    const int ansi = cpushow::nearest_ansi16(wanted);
-    return {ansi, cpushow::vga_palette[static_cast<std::size_t>(cpushow::vga_of_ansi(ansi))]};
-}
-
 // The checks need no coverage feedback of their own: it would only slow the search.
 #define NO_COVERAGE __attribute__((no_sanitize("coverage")))
-
-NO_COVERAGE bool shows(const ShownColour& expected, int index, Rgb rgb) {
-    return expected.index == index && (!expected.rgb || *expected.rgb == rgb);
-}
-
-NO_COVERAGE char32_t shown_glyph(std::uint8_t code, GlyphSet glyphs) {
-    if (glyphs == GlyphSet::Ascii) {
-        return static_cast<char32_t>(static_cast<unsigned char>(cpushow::cp437::ascii[code]));
-    }
-    return cpushow::cp437::unicode[code];
-}
 
 // Frames are escape sequences, carriage returns and glyphs: no other control byte.
 NO_COVERAGE void check_bytes(const std::string& frame) {
@@ -97,68 +64,30 @@ NO_COVERAGE void check_bytes(const std::string& frame) {
 }
 
 // What the terminal should show: the screen placed as the host places it, or
-// the small-terminal notice.
+// the small-terminal notice, as far as it can be seen.
 NO_COVERAGE void check_terminal(const VtermScreen& terminal, const TextScreen::Cells& cells,
                                 int border, const TerminalProfile& profile) {
-    const int rows = profile.size.rows;
-    const int columns = profile.size.columns;
-    require(terminal.rows() == rows && terminal.columns() == columns, "libvterm has another size");
-    const bool fits = columns >= screen_columns && rows >= screen_rows - 1;
-    if (!fits) {
-        const auto notice = cpushow::small_terminal_notice(profile.size);
-        const int top = (rows - static_cast<int>(notice.size())) / 2;
-        for (int row = 0; row < rows; ++row) {
-            const int line = row - top;
-            const bool on_notice = line >= 0 && line < static_cast<int>(notice.size());
-            const std::string text = on_notice ? notice[static_cast<std::size_t>(line)] : "";
-            const int left = (columns - static_cast<int>(text.size())) / 2;
-            for (int column = 0; column < columns; ++column) {
-                const int at = column - left;
-                const char wanted = at >= 0 && at < static_cast<int>(text.size())
-                                        ? text[static_cast<std::size_t>(at)]
-                                        : ' ';
-                require(terminal.cell(row, column).glyph == static_cast<char32_t>(wanted),
-                        "the notice shows another glyph", row, column);
-            }
-        }
-        return;
+    const std::string mismatch =
+        cpushow::testing::visible_mismatch(terminal, cells, border, profile);
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "renderer: %s\n", mismatch.c_str());
+        std::abort();
     }
+}
 
-    const int shown_rows = rows >= screen_rows ? screen_rows : screen_rows - 1;
-    const int top = (rows - shown_rows) / 2;
-    const int left = (columns - screen_columns) / 2;
-    const ShownColour margin = shown_colour(cpushow::border_rgb(border), profile.depth);
-    std::array<ShownColour, 16> colours;
-    for (std::size_t colour = 0; colour < colours.size(); ++colour) {
-        colours[colour] = shown_colour(cpushow::vga_palette[colour], profile.depth);
-    }
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const VtermScreen::CellView seen = terminal.cell(row, column);
-            require(seen.width == 1, "a cell that is not one column wide", row, column);
-            const int screen_row = row - top;
-            const int screen_column = column - left;
-            const bool on_screen = screen_row >= 0 && screen_row < shown_rows &&
-                                   screen_column >= 0 && screen_column < screen_columns;
-            if (!on_screen) {
-                require(seen.glyph == U' ', "the margin shows a glyph", row, column);
-                require(shows(margin, seen.background_index, seen.background),
-                        "the margin is not the border colour", row, column);
-                require(!seen.blink, "the margin blinks", row, column);
-                continue;
-            }
-            const Cell& cell =
-                cells[static_cast<std::size_t>(screen_row * screen_columns + screen_column)];
-            const ShownColour& foreground = colours[cell.attribute & 0x0F];
-            const ShownColour& background = colours[(cell.attribute >> 4) & 0x07];
-            require(seen.glyph == shown_glyph(cell.code, profile.glyphs), "another glyph", row,
-                    column);
-            require(shows(foreground, seen.foreground_index, seen.foreground), "another foreground",
-                    row, column);
-            require(shows(background, seen.background_index, seen.background), "another background",
-                    row, column);
-            require(seen.blink == ((cell.attribute & 0x80) != 0), "another blink", row, column);
+// REP, ECH and EL only where the terminal has them.
+NO_COVERAGE void check_sequences(const std::string& frame, const TerminalProfile& profile) {
+    const auto& can = profile.capabilities;
+    for (std::size_t at = frame.find("\x1b["); at != std::string::npos;
+         at = frame.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < frame.size() && !(frame[end] >= 0x40 && frame[end] <= 0x7E)) {
+            ++end;
         }
+        const char final = end < frame.size() ? frame[end] : 0;
+        require(final != 'b' || can.repeat, "REP on a terminal without it");
+        require(final != 'X' || can.erase_characters, "ECH on a terminal without it");
+        require(final != 'K' || can.erase_line, "EL on a terminal without it");
     }
 }
 
@@ -187,14 +116,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     TerminalProfile profile;
     profile.size = pick_size(input);
-    profile.depth = input.PickValueInArray(
-        {ColourDepth::TrueColour, ColourDepth::Colours256, ColourDepth::Colours16});
+    profile.depth = input.PickValueInArray({ColourDepth::TrueColour, ColourDepth::Colours256,
+                                            ColourDepth::Colours16, ColourDepth::Monochrome});
     profile.glyphs = input.ConsumeBool() ? GlyphSet::Ascii : GlyphSet::Utf8;
+    auto& can = profile.capabilities;
+    can.repeat = input.ConsumeBool();
+    can.erase_characters = input.ConsumeBool();
+    can.erase_line = input.ConsumeBool();
+    can.background_erase = input.ConsumeBool();
+    can.alternates = cpushow::alternate_characters_from(input.PickValueInArray<std::string_view>(
+        {"", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
+         "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"}));
+    if (input.ConsumeBool()) {
+        profile.palette = cpushow::xterm_default_palette;
+    }
 
     VtermScreen terminal(profile.size.rows, profile.size.columns);
-    if (profile.depth == ColourDepth::Colours16) {
-        terminal.use_vga_palette();
-    }
+    terminal.use_palette(profile.palette);
     terminal.feed(cpushow::terminal_modes::enter);
 
     TextScreen::Cells cells;
@@ -208,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int round = 0; round < max_rounds; ++round) {
         const std::string frame = renderer.frame(cells, border, profile);
         check_bytes(frame);
+        check_sequences(frame, profile);
         terminal.feed(frame);
         check_terminal(terminal, cells, border, profile);
         if (round + 1 == max_rounds || input.remaining_bytes() == 0) {

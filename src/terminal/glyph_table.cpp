@@ -98,8 +98,8 @@ GlyphTable glyph_table(GlyphSet glyphs, const AlternateCharacters& alternates) {
         if (!glyph.alternate && glyph.view() == " ") {
             glyph.coverage = Coverage::Blank;
         } else if (code == full_block) {
-            glyph.coverage = glyphs == GlyphSet::Utf8 || glyph.alternate ? Coverage::Full
-                                                                         : Coverage::Partial;
+            glyph.coverage =
+                glyphs == GlyphSet::Utf8 || glyph.alternate ? Coverage::Full : Coverage::Partial;
         }
         glyph.canonical = byte;
         for (std::size_t earlier = 0; earlier < code; ++earlier) {

@@ -9,7 +9,7 @@ namespace cpushow {
 
 namespace {
 
-constexpr std::string_view clear_all = "\x1b[2J";          // ED 2: erase the whole display
+constexpr std::string_view clear_all = "\x1b[2J";         // ED 2: erase the whole display
 constexpr std::string_view erase_to_line_end = "\x1b[K";  // EL
 constexpr std::string_view line_drawing_on = "\x1b(0";    // G0 is the line-drawing set
 constexpr std::string_view line_drawing_off = "\x1b(B";   // G0 is ASCII again
@@ -168,9 +168,9 @@ void Renderer::clear(std::string& out, const std::function<void(int)>& make_row)
                 }
             }
         }
-        const auto commonest = std::max_element(
-            counts.begin(), counts.end(),
-            [](const auto& a, const auto& b) { return a.second < b.second; });
+        const auto commonest =
+            std::max_element(counts.begin(), counts.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
         if (commonest != counts.end()) {
             pen = commonest->first;
         }

@@ -24,10 +24,10 @@ struct TerminalSize {
 // The sequences beyond cursor moves and colours that the terminal understands,
 // as its description says. None of them by default.
 struct TerminalCapabilities {
-    bool repeat = false;            // REP (CSI n b): the last character again, n times
-    bool erase_characters = false;  // ECH (CSI n X): n blanks from the cursor on
-    bool erase_line = false;        // EL (CSI K): blanks to the end of the line
-    bool background_erase = false;  // erased cells take the current background (bce)
+    bool repeat = false;               // REP (CSI n b): the last character again, n times
+    bool erase_characters = false;     // ECH (CSI n X): n blanks from the cursor on
+    bool erase_line = false;           // EL (CSI K): blanks to the end of the line
+    bool background_erase = false;     // erased cells take the current background (bce)
     AlternateCharacters alternates{};  // the line-drawing characters, for ASCII glyphs
     bool operator==(const TerminalCapabilities&) const = default;
 };
@@ -119,7 +119,7 @@ private:
     std::array<AttributeLook, 256> looks_{};
     GlyphTable glyphs_{};
     bool tables_made_ = false;
-    bool known_ = false;  // the terminal shows shown_ for profile_
+    bool known_ = false;             // the terminal shows shown_ for profile_
     std::vector<ShownCell> shown_;   // every terminal cell, row by row
     std::vector<ShownCell> wanted_;  // the row being drawn
     std::vector<bool> dirty_;        // its cells that do not look as wanted

@@ -26,9 +26,8 @@ RunWriting cheapest_writing(const RunFacts& run) {
     sizes[1] = run.can_repeat && run.count > 1
                    ? run.glyph_size + repeat_size(run.count - 1) + run.move_after_print
                    : impossible;
-    sizes[2] = run.can_erase_characters
-                   ? erase_characters_size(run.count) + run.move_after_erase
-                   : impossible;
+    sizes[2] = run.can_erase_characters ? erase_characters_size(run.count) + run.move_after_erase
+                                        : impossible;
     sizes[3] = run.can_erase_line ? erase_line_size + run.move_after_erase : impossible;
     std::size_t best = 0;
     for (std::size_t way = 1; way < sizes.size(); ++way) {

@@ -24,7 +24,8 @@ constexpr int vga_of_ansi(int ansi) { return ansi_of_vga(ansi); }
 inline constexpr AnsiPalette vga_ansi_palette = [] {
     AnsiPalette palette{};
     for (int ansi = 0; ansi < 16; ++ansi) {
-        palette[static_cast<std::size_t>(ansi)] = vga_palette[static_cast<std::size_t>(vga_of_ansi(ansi))];
+        palette[static_cast<std::size_t>(ansi)] =
+            vga_palette[static_cast<std::size_t>(vga_of_ansi(ansi))];
     }
     return palette;
 }();
@@ -32,10 +33,22 @@ inline constexpr AnsiPalette vga_ansi_palette = [] {
 // The palette most terminals start with, and the one assumed when a terminal
 // does not say what it shows.
 inline constexpr AnsiPalette xterm_default_palette = {{
-    {0, 0, 0},       {205, 0, 0},     {0, 205, 0},     {205, 205, 0},
-    {0, 0, 238},     {205, 0, 205},   {0, 205, 205},   {229, 229, 229},
-    {127, 127, 127}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-    {92, 92, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+    {0, 0, 0},
+    {205, 0, 0},
+    {0, 205, 0},
+    {205, 205, 0},
+    {0, 0, 238},
+    {205, 0, 205},
+    {0, 205, 205},
+    {229, 229, 229},
+    {127, 127, 127},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {92, 92, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 // The colour of an xterm-256 index: 0-15 as the VGA colours of the same

@@ -31,7 +31,8 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
       guard_(options.in_fd, options.out_fd),
       parser_(options.glyphs == GlyphSet::Utf8 ? KeyParser::Encoding::Utf8
                                                : KeyParser::Encoding::SingleByte) {
-    profile_ = {query_size(), options.depth, options.glyphs, options.capabilities, xterm_default_palette};
+    profile_ = {query_size(), options.depth, options.glyphs, options.capabilities,
+                xterm_default_palette};
     guard_.take();
 }
 

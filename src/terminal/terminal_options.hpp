@@ -11,15 +11,15 @@ namespace cpushow {
 
 // What a terminal's description (terminfo) says, as far as the show uses it.
 struct TerminalDescription {
-    bool found = false;            // the name has a description
-    bool cursor_addressing = false;  // cup: the cursor can be placed anywhere
-    bool hardcopy = false;           // hc: prints on paper
-    int colours = -1;                // colors; -1 where not given
-    bool direct_colour = false;      // RGB: colours are given as red, green and blue
-    bool repeat = false;             // rep
-    bool erase_characters = false;   // ech
-    bool erase_line = false;         // el
-    bool background_erase = false;   // bce
+    bool found = false;                // the name has a description
+    bool cursor_addressing = false;    // cup: the cursor can be placed anywhere
+    bool hardcopy = false;             // hc: prints on paper
+    int colours = -1;                  // colors; -1 where not given
+    bool direct_colour = false;        // RGB: colours are given as red, green and blue
+    bool repeat = false;               // rep
+    bool erase_characters = false;     // ech
+    bool erase_line = false;           // el
+    bool background_erase = false;     // bce
     std::string alternate_characters;  // acsc, where smacs and rmacs are given too
 };
 

@@ -12,6 +12,7 @@
 
 #include "console/text.hpp"
 #include "display/cp437.hpp"
+#include "support/terminal_oracle.hpp"
 #include "system/os_version.hpp"
 #include "toolkit/placement.hpp"
 
@@ -79,11 +80,12 @@ struct ExpectedColour {
 };
 
 // The nearest xterm-256 colours (cube and grey ramp) of the VGA text colours,
-// and the ANSI colours of the same names; worked out once by hand, so that a
+// and the nearest entries of xterm's default sixteen-colour palette (brown
+// falls on red, both greys on dark grey); worked out once by hand, so that a
 // fault in the program's own colour search shows here.
 constexpr std::array<int, 16> xterm256_of_vga = {16,  19, 34, 37, 124, 127, 130, 248,
                                                  240, 63, 83, 87, 203, 207, 227, 231};
-constexpr std::array<int, 16> ansi_of_vga_colour = {0, 4,  2,  6,  1, 5,  3,  7,
+constexpr std::array<int, 16> ansi_of_vga_colour = {0, 4,  2,  6,  1, 5,  1,  8,
                                                     8, 12, 10, 14, 9, 13, 11, 15};
 
 // The border values the show sets, as EGA and VGA show them, and their
@@ -96,7 +98,7 @@ struct BorderColour {
 };
 constexpr BorderColour border_colours[] = {
     {0, {0, 0, 0}, 16, 0},    {2, {0, 170, 0}, 34, 2},      {3, {0, 170, 170}, 37, 6},
-    {4, {170, 0, 0}, 124, 1}, {14, {170, 170, 85}, 143, 7},
+    {4, {170, 0, 0}, 124, 1}, {14, {170, 170, 85}, 143, 8},
 };
 
 ExpectedColour text_colour(int vga, ColourDepth depth) {
@@ -106,10 +108,14 @@ ExpectedColour text_colour(int vga, ColourDepth depth) {
         return {-1, rgb};
     case ColourDepth::Colours256:
         return {xterm256_of_vga[static_cast<std::size_t>(vga)], std::nullopt};
-    case ColourDepth::Colours16:
+    case ColourDepth::Colours16: {
+        const int ansi = ansi_of_vga_colour[static_cast<std::size_t>(vga)];
+        return {ansi, xterm_default_palette[static_cast<std::size_t>(ansi)]};
+    }
+    case ColourDepth::Monochrome:
         break;
     }
-    return {ansi_of_vga_colour[static_cast<std::size_t>(vga)], rgb};
+    return {-1, std::nullopt};
 }
 
 std::optional<ExpectedColour> border_colour(int value, ColourDepth depth) {
@@ -124,6 +130,8 @@ std::optional<ExpectedColour> border_colour(int value, ColourDepth depth) {
             return ExpectedColour{border.xterm256, std::nullopt};
         case ColourDepth::Colours16:
             return ExpectedColour{border.ansi16, std::nullopt};
+        case ColourDepth::Monochrome:
+            return ExpectedColour{-1, std::nullopt};
         }
     }
     return std::nullopt;
@@ -143,8 +151,8 @@ std::string colour_text(int index, std::optional<Rgb> rgb) {
 }
 
 // Whether a colour the terminal shows is the one expected. With 16 colours
-// the RGB value is that of a screen that gives the ANSI colours their VGA
-// values (VtermScreen::use_vga_palette).
+// the RGB value is that of a screen that shows xterm's default palette
+// (VtermScreen::use_palette).
 std::string colour_difference(const char* which, Rgb shown, int shown_index,
                               const std::optional<ExpectedColour>& wanted) {
     if (!wanted) {
@@ -303,26 +311,44 @@ Origin origin_for(int terminal_rows, int terminal_columns) {
     return {(terminal_rows - rows) / 2, (terminal_columns - 80) / 2, rows};
 }
 
-char32_t glyph_of(std::uint8_t code, GlyphSet glyphs) {
-    if (glyphs == GlyphSet::Ascii) {
-        return static_cast<char32_t>(cp437::ascii_glyph(code));
+char32_t glyph_of(std::uint8_t code, const Presentation& presentation) {
+    if (presentation.glyphs == GlyphSet::Utf8) {
+        return cp437::unicode[code];
     }
-    return cp437::unicode[code];
+    const char letter = line_drawing_letter(code);
+    const auto acsc = presentation.line_drawing;
+    for (std::size_t at = 0; letter != 0 && at + 1 < acsc.size(); at += 2) {
+        if (acsc[at] == letter) {
+            return line_drawing_glyph(acsc[at + 1]);
+        }
+    }
+    return static_cast<char32_t>(cp437::ascii_glyph(code));
 }
 
+// Only what can be seen is compared: a blank shows its background alone, a
+// full block its foreground and blink, and a glyph in its own background
+// colour shows as a blank.
 std::string cell_difference(const VtermScreen::CellView& shown, const ShowCell& wanted,
                             const Presentation& presentation) {
     std::string report;
-    const char32_t glyph = glyph_of(wanted.code, presentation.glyphs);
+    const int foreground = foreground_of(wanted.attribute);
+    const int background = background_of(wanted.attribute);
+    const char32_t glyph = foreground == background ? U' ' : glyph_of(wanted.code, presentation);
     if (shown.glyph != glyph) {
         report += "glyph " + glyph_text(shown.glyph) + " instead of " + glyph_text(glyph) + "; ";
     }
-    report += colour_difference("foreground", shown.foreground, shown.foreground_index,
-                                text_colour(wanted.attribute & 0x0F, presentation.depth));
-    report += colour_difference("background", shown.background, shown.background_index,
-                                text_colour((wanted.attribute >> 4) & 0x07, presentation.depth));
-    const bool blink = (wanted.attribute & 0x80) != 0;
-    if (shown.blink != blink) {
+    const bool blank = glyph == U' ';
+    const bool full_block = glyph == U'█';
+    if (!blank) {
+        report += colour_difference("foreground", shown.foreground, shown.foreground_index,
+                                    text_colour(foreground, presentation.depth));
+    }
+    if (!full_block) {
+        report += colour_difference("background", shown.background, shown.background_index,
+                                    text_colour(background, presentation.depth));
+    }
+    const bool blink = blinks(wanted.attribute);
+    if (!blank && shown.blink != blink) {
         report += blink ? "not blinking; " : "blinking; ";
     }
     return report;

@@ -57,6 +57,8 @@ std::string this_machine_version();
 struct Presentation {
     ColourDepth depth = ColourDepth::TrueColour;
     GlyphSet glyphs = GlyphSet::Utf8;
+    // With ASCII glyphs, the terminal's line-drawing characters (its acsc).
+    std::string_view line_drawing = {};
 };
 
 inline constexpr Presentation truecolour{ColourDepth::TrueColour, GlyphSet::Utf8};
@@ -99,6 +101,6 @@ bool wait_for_next_prompt(PtySession& session, const Presentation& presentation,
 std::string notice_difference(const VtermScreen& terminal);
 
 // The glyph a terminal shows for a code page 437 code.
-char32_t glyph_of(std::uint8_t code, GlyphSet glyphs);
+char32_t glyph_of(std::uint8_t code, const Presentation& presentation);
 
 }  // namespace cpushow::testing

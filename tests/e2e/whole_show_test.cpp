@@ -39,6 +39,10 @@ const TerminalEnvironment colours256 = environment_of("xterm-256color", "", "C.U
 const TerminalEnvironment colours16 = environment_of("xterm", "", "C.UTF-8");
 const TerminalEnvironment plain_locale = environment_of("xterm-256color", "truecolor", "C");
 
+// The line-drawing characters of xterm-256color's description.
+constexpr std::string_view xterm_line_drawing =
+    "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+
 const ShowCase show_cases[] = {
     {"TrueColourIn80x25", 25, 80, truecolour_utf8, {ColourDepth::TrueColour, GlyphSet::Utf8}},
     // Odd margins: the extra row and column go below and to the right.
@@ -53,7 +57,7 @@ const ShowCase show_cases[] = {
      25,
      80,
      plain_locale,
-     {ColourDepth::TrueColour, GlyphSet::Ascii}},
+     {ColourDepth::TrueColour, GlyphSet::Ascii, xterm_line_drawing}},
 };
 
 class WholeShow : public ::testing::TestWithParam<ShowCase> {};
@@ -67,7 +71,7 @@ TEST_P(WholeShow, EachPromptShowsItsGoldenScreenAndTheEndGivesTheTerminalBack) {
     const ShowCase& show = GetParam();
     PtySession session(
         {.rows = show.rows, .columns = show.columns, .environment = show.environment});
-    session.screen().use_vga_palette();
+    session.screen().use_palette(xterm_default_palette);
 
     for (const char* name : prompt_screens) {
         SCOPED_TRACE(name);

@@ -50,7 +50,8 @@ char32_t expected_glyph(std::uint8_t code, const TerminalProfile& profile) {
     }
     const char letter = line_drawing_letter(code);
     if (letter != 0 && profile.capabilities.alternates[static_cast<unsigned char>(letter)] != 0) {
-        return line_drawing_glyph(profile.capabilities.alternates[static_cast<unsigned char>(letter)]);
+        return line_drawing_glyph(
+            profile.capabilities.alternates[static_cast<unsigned char>(letter)]);
     }
     return static_cast<char32_t>(static_cast<unsigned char>(cp437::ascii_glyph(code)));
 }
@@ -71,8 +72,10 @@ ExpectedCell expected_cell(const Cell& cell, const TerminalProfile& profile) {
             expected.blink = false;
         }
     } else {
-        expected.background = expected_colour(vga_palette[static_cast<std::size_t>(background)], profile);
-        expected.foreground = expected_colour(vga_palette[static_cast<std::size_t>(foreground)], profile);
+        expected.background =
+            expected_colour(vga_palette[static_cast<std::size_t>(background)], profile);
+        expected.foreground =
+            expected_colour(vga_palette[static_cast<std::size_t>(foreground)], profile);
         if (!hidden && profile.depth == ColourDepth::Colours16 &&
             expected.foreground.index == expected.background.index) {
             expected.foreground = expected_colour(vga_palette[static_cast<std::size_t>(foreground)],
@@ -80,8 +83,8 @@ ExpectedCell expected_cell(const Cell& cell, const TerminalProfile& profile) {
         }
     }
     expected.glyph = hidden ? U' ' : expected_glyph(cell.code, profile);
-    expected.full_block = !hidden && cell.code == 219 &&
-                          (profile.glyphs == GlyphSet::Utf8 || expected.glyph == U'0');
+    expected.full_block =
+        !hidden && cell.code == 219 && (profile.glyphs == GlyphSet::Utf8 || expected.glyph == U'0');
     return expected;
 }
 
@@ -105,8 +108,8 @@ std::string notice_mismatch(const VtermScreen& terminal, const TerminalProfile& 
     for (int row = 0; row < rows; ++row) {
         std::string wanted(static_cast<std::size_t>(columns), ' ');
         if (row >= top && row < top + shown) {
-            const std::string text =
-                lines[static_cast<std::size_t>(row - top)].substr(0, static_cast<std::size_t>(columns));
+            const std::string text = lines[static_cast<std::size_t>(row - top)].substr(
+                0, static_cast<std::size_t>(columns));
             wanted.replace(static_cast<std::size_t>((columns - static_cast<int>(text.size())) / 2),
                            text.size(), text);
         }
@@ -128,8 +131,8 @@ char32_t line_drawing_glyph(char letter) {
     return static_cast<char32_t>(static_cast<unsigned char>(letter));
 }
 
-std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cells& cells, int border,
-                             const TerminalProfile& profile) {
+std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cells& cells,
+                             int border, const TerminalProfile& profile) {
     const int rows = profile.size.rows;
     const int columns = profile.size.columns;
     if (terminal.rows() != rows || terminal.columns() != columns) {
@@ -148,14 +151,15 @@ std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cell
             const auto got = terminal.cell(row, column);
             const int screen_row = row - top;
             const int screen_column = column - left;
-            const bool on_screen = screen_row >= 0 && screen_row < shown_rows && screen_column >= 0 &&
-                                   screen_column < screen_columns;
-            const Cell* cell = on_screen ? &cells[static_cast<std::size_t>(
-                                                screen_row * screen_columns + screen_column)]
-                                         : nullptr;
+            const bool on_screen = screen_row >= 0 && screen_row < shown_rows &&
+                                   screen_column >= 0 && screen_column < screen_columns;
+            const Cell* cell =
+                on_screen
+                    ? &cells[static_cast<std::size_t>(screen_row * screen_columns + screen_column)]
+                    : nullptr;
             const ExpectedCell expected = cell != nullptr ? expected_cell(*cell, profile) : margin;
-            bool same = got.glyph == expected.glyph && got.width == 1 &&
-                        got.reverse == expected.reverse;
+            bool same =
+                got.glyph == expected.glyph && got.width == 1 && got.reverse == expected.reverse;
             if (expected.glyph == U' ' && !expected.reverse) {
                 same = same && expected.background.seen_in(got.background_index, got.background);
             } else if (expected.full_block && !expected.reverse) {

@@ -18,8 +18,8 @@ namespace cpushow::testing {
 // RGB; at 256 colours by the index each should take (libvterm's own cube
 // differs from xterm's); at 16 by the index and by the palette's RGB; in
 // monochrome by normal, bright and reverse video with no colour at all.
-std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cells& cells, int border,
-                             const TerminalProfile& profile);
+std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cells& cells,
+                             int border, const TerminalProfile& profile);
 
 // The glyph a DEC line-drawing letter shows in libvterm's alternate character set.
 char32_t line_drawing_glyph(char letter);

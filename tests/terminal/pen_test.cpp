@@ -60,6 +60,65 @@ TEST(TerminalColour, EachDepthTakesItsOwnForm) {
               TerminalColour::indexed(11));
 }
 
+TEST(PenChange, BoldAndReverseTurnOnAloneAndOffWithAReset) {
+    const Pen normal{};
+    const Pen bright{{}, {}, false, true, false};
+    const Pen reversed{{}, {}, false, false, true};
+    EXPECT_EQ(pen_change(normal, bright), "\x1b[1m");
+    EXPECT_EQ(pen_change(normal, reversed), "\x1b[7m");
+    EXPECT_EQ(pen_change(bright, reversed), "\x1b[0;7m");
+    EXPECT_EQ(pen_change(reversed, normal), "\x1b[0m");
+    EXPECT_EQ(pen_change(std::nullopt, Pen{{}, {}, true, true, true}), "\x1b[0;1;5;7m");
+}
+
+TEST(VisibleColours, OnlyWhatAGlyphShowsOfItsPenMatters) {
+    const Pen grey_on_blue = direct(grey, blue);
+    const Pen red_on_blue = direct(red, blue);
+    const Pen grey_on_red = direct(grey, red);
+    const Pen blinking = direct(grey, blue, true);
+    struct Case {
+        Coverage coverage;
+        Pen a;
+        Pen b;
+        bool alike;
+    };
+    const Case cases[] = {
+        {Coverage::Blank, grey_on_blue, red_on_blue, true},  // a blank shows no foreground
+        {Coverage::Blank, grey_on_blue, blinking, true},     // nor blink
+        {Coverage::Blank, grey_on_blue, grey_on_red, false},
+        {Coverage::Full, grey_on_blue, grey_on_red, true},  // a full block shows no background
+        {Coverage::Full, grey_on_blue, red_on_blue, false},
+        {Coverage::Full, grey_on_blue, blinking, false},
+        {Coverage::Partial, grey_on_blue, grey_on_red, false},
+        {Coverage::Partial, grey_on_blue, red_on_blue, false},
+        {Coverage::Partial, grey_on_blue, grey_on_blue, true},
+        // Reverse video shows the foreground as the background: everything counts.
+        {Coverage::Blank, Pen{{}, {}, false, false, true}, Pen{}, false},
+        {Coverage::Blank, Pen{{}, {}, false, true, false}, Pen{}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(looks_alike(c.coverage, c.a, c.b), c.alike)
+            << "coverage " << static_cast<int>(c.coverage);
+    }
+}
+
+TEST(VisibleColours, TheDrawingPenKeepsWhatCannotBeSeen) {
+    const Pen current = direct(grey, blue, true);
+    // A red blank keeps the grey, blinking foreground; a red full block the blue background.
+    EXPECT_EQ(drawing_pen(Coverage::Blank, direct(red, red), current), direct(grey, red, true));
+    EXPECT_EQ(drawing_pen(Coverage::Full, direct(red, grey), current), direct(red, blue));
+    EXPECT_EQ(drawing_pen(Coverage::Partial, direct(red, grey), current), direct(red, grey));
+    EXPECT_EQ(drawing_pen(Coverage::Blank, direct(red, red), std::nullopt), direct(red, red));
+    const Pen reversed{{}, {}, false, false, true};
+    EXPECT_EQ(drawing_pen(Coverage::Blank, reversed, Pen{}), reversed);
+    EXPECT_EQ(drawing_pen(Coverage::Blank, Pen{}, reversed), Pen{});
+    // Whatever it keeps, the cell looks as wanted.
+    for (const Coverage coverage : {Coverage::Blank, Coverage::Full, Coverage::Partial}) {
+        const Pen wanted = direct(red, grey);
+        EXPECT_TRUE(looks_alike(coverage, drawing_pen(coverage, wanted, current), wanted));
+    }
+}
+
 // Every change, from any pen to any other, leaves the terminal with exactly the wanted pen.
 TEST(PenChange, ATerminalEndsWithTheWantedPenAfterAnyChange) {
     testing::VtermScreen terminal(1, 80);

@@ -145,8 +145,10 @@ TerminalCapabilities capabilities(bool repeat, bool erase_characters, bool erase
 }
 
 const TerminalCapabilities xterm_like = capabilities(true, true, true, true, xterm_line_drawing);
-const TerminalCapabilities screen_like = capabilities(false, false, true, false, console_line_drawing);
-const TerminalCapabilities console_like = capabilities(false, true, true, true, console_line_drawing);
+const TerminalCapabilities screen_like =
+    capabilities(false, false, true, false, console_line_drawing);
+const TerminalCapabilities console_like =
+    capabilities(false, true, true, true, console_line_drawing);
 const TerminalCapabilities erases_without_bce = capabilities(false, true, true, false);
 const TerminalCapabilities repeat_only = capabilities(true, false, false, false);
 
@@ -278,18 +280,28 @@ const Layout layouts[] = {
     {"TooNarrow79x25", {25, 79}, ColourDepth::Colours256},
     {"XtermTrueColour", {25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8, xterm_like},
     {"Xterm256ColoursLarger", {30, 100}, ColourDepth::Colours256, GlyphSet::Utf8, xterm_like},
-    {"Xterm16ColoursXtermPalette", {26, 81}, ColourDepth::Colours16, GlyphSet::Utf8, xterm_like,
+    {"Xterm16ColoursXtermPalette",
+     {26, 81},
+     ColourDepth::Colours16,
+     GlyphSet::Utf8,
+     xterm_like,
      xterm_default_palette},
     {"XtermAsciiLineDrawing", {30, 100}, ColourDepth::Colours256, GlyphSet::Ascii, xterm_like},
     {"ScreenAsciiLineDrawing", {25, 80}, ColourDepth::Colours256, GlyphSet::Ascii, screen_like},
     {"Screen256ColoursRows24", {24, 80}, ColourDepth::Colours256, GlyphSet::Utf8, screen_like},
     {"ConsoleAsciiLarger", {30, 100}, ColourDepth::Colours16, GlyphSet::Ascii, console_like},
-    {"ErasesWithoutBce16Colours", {27, 84}, ColourDepth::Colours16, GlyphSet::Utf8,
+    {"ErasesWithoutBce16Colours",
+     {27, 84},
+     ColourDepth::Colours16,
+     GlyphSet::Utf8,
      erases_without_bce},
     {"RepeatOnly", {25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8, repeat_only},
     {"MonochromePlain", {25, 80}, ColourDepth::Monochrome},
     {"MonochromeXterm", {30, 100}, ColourDepth::Monochrome, GlyphSet::Utf8, xterm_like},
-    {"MonochromeErasesWithoutBce", {25, 80}, ColourDepth::Monochrome, GlyphSet::Ascii,
+    {"MonochromeErasesWithoutBce",
+     {25, 80},
+     ColourDepth::Monochrome,
+     GlyphSet::Ascii,
      erases_without_bce},
     {"XtermTooSmall", {20, 60}, ColourDepth::Colours256, GlyphSet::Utf8, xterm_like},
 };
@@ -534,6 +546,154 @@ TEST(Renderer, AnEmptyTerminalGetsNothing) {
         "");
     EXPECT_EQ(renderer.frame({{0, 80}, ColourDepth::TrueColour, GlyphSet::Utf8}), "");
     EXPECT_NE(renderer.frame({{25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8}), "");
+}
+
+// Screens with runs in them, as the show draws: fills, boxes, blank rows, a
+// few scattered cells.
+std::vector<Cells> screens_with_runs(unsigned seed, int count) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<Cells> screens;
+    Cells cells = filled({' ', 0x17});
+    for (int i = 0; i < count; ++i) {
+        for (int run = 0; run < 12; ++run) {
+            const Cell cell{static_cast<std::uint8_t>(byte(random) % 3 == 0 ? 32 : byte(random)),
+                            static_cast<Attribute>(byte(random))};
+            const auto start = static_cast<std::size_t>(byte(random) * 7);
+            const auto length = static_cast<std::size_t>(1 + byte(random) % 90);
+            for (std::size_t at = start; at < cells.size() && at < start + length; ++at) {
+                cells[at] = cell;
+            }
+        }
+        cells[static_cast<std::size_t>(byte(random) * 7)].code =
+            static_cast<std::uint8_t>(byte(random));
+        screens.push_back(cells);
+    }
+    return screens;
+}
+
+// A frame cut into its escape sequences and its glyphs, in order.
+struct Token {
+    bool sequence;
+    std::string text;
+};
+
+std::vector<Token> tokens(std::string_view bytes) {
+    std::vector<Token> found;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = at + 1;
+        if (bytes[at] == 0x1B && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+            end = at + 2;
+            while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) {
+                ++end;
+            }
+            ++end;
+        } else if (bytes[at] == 0x1B) {
+            end = at + 3;  // a character set chosen
+        } else {
+            const auto lead = static_cast<unsigned char>(bytes[at]);
+            end = at + (lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+        }
+        found.push_back(
+            {bytes[at] == 0x1B || bytes[at] == '\r', std::string(bytes.substr(at, end - at))});
+        at = end;
+    }
+    return found;
+}
+
+TEST(RendererSequences, NoRepeatOrEraseGoesToATerminalWithoutIt) {
+    struct Case {
+        const char* name;
+        TerminalCapabilities capabilities;
+        ColourDepth depth;
+    };
+    const Case cases[] = {
+        {"none", {}, ColourDepth::TrueColour},
+        {"screen", screen_like, ColourDepth::Colours256},
+        {"repeat only", repeat_only, ColourDepth::Colours16},
+        {"erases without bce, in colour", erases_without_bce, ColourDepth::TrueColour},
+        {"xterm", xterm_like, ColourDepth::TrueColour},
+        {"erases without bce, monochrome", erases_without_bce, ColourDepth::Monochrome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderedTerminal shown({{30, 100}, c.depth, GlyphSet::Utf8, c.capabilities});
+        std::size_t repeats = 0;
+        std::size_t erases = 0;
+        for (const Cells& cells : screens_with_runs(5, 30)) {
+            const std::string bytes = shown.show(cells, 1);
+            ASSERT_EQ(shown.mismatch(), "");
+            repeats += count_final(bytes, "b");
+            erases += count_final(bytes, "XK");
+            if (!c.capabilities.erase_characters) {
+                EXPECT_EQ(count_final(bytes, "X"), 0u);
+            }
+            if (!c.capabilities.erase_line) {
+                EXPECT_EQ(count_final(bytes, "K"), 0u);
+            }
+        }
+        EXPECT_EQ(repeats > 0, c.capabilities.repeat) << repeats;
+        // Erases fill with the default background where they do not take
+        // the current one: with colours that is never what is wanted.
+        const bool erases_seen =
+            (c.capabilities.erase_characters || c.capabilities.erase_line) &&
+            (c.capabilities.background_erase || c.depth == ColourDepth::Monochrome);
+        EXPECT_EQ(erases > 0, erases_seen) << erases;
+    }
+}
+
+TEST(RendererSequences, ARepeatFollowsItsGlyphDirectly) {
+    for (const GlyphSet glyphs : {GlyphSet::Utf8, GlyphSet::Ascii}) {
+        RenderedTerminal shown({{25, 80}, ColourDepth::Colours256, glyphs, xterm_like});
+        std::size_t repeats = 0;
+        for (const Cells& cells : screens_with_runs(17, 30)) {
+            const auto found = tokens(shown.show(cells, 0));
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                if (!found[i].sequence || found[i].text.back() != 'b') {
+                    continue;
+                }
+                ++repeats;
+                ASSERT_GT(i, 0u);
+                EXPECT_FALSE(found[i - 1].sequence) << "REP after " << found[i - 1].text.substr(1);
+                // Not a line-drawing character: terminals differ on which set they repeat it in.
+                bool line_drawing = false;
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (found[j].text == "\x1b(0") {
+                        line_drawing = true;
+                    } else if (found[j].text == "\x1b(B") {
+                        line_drawing = false;
+                    }
+                }
+                EXPECT_FALSE(line_drawing);
+            }
+            ASSERT_EQ(shown.mismatch(), "");
+        }
+        EXPECT_GT(repeats, 0u);
+    }
+}
+
+TEST(RendererSequences, WhatCannotBeSeenNeedsNoColourChange) {
+    RenderedTerminal shown({{25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8});
+    Cells cells = filled({'x', 0x1F});  // white on blue
+    shown.show(cells, 0);
+    // Blanks in blue with another foreground, then full blocks in white on another background.
+    for (int column = 0; column < 10; ++column) {
+        cells[index_of(5, column)] = {' ', 0x1E};
+        cells[index_of(5, column + 10)] = {219, 0x4F};
+    }
+    const std::string bytes = shown.show(cells, 0);
+    EXPECT_EQ(count_final(bytes, "m"), 0u) << bytes;
+    EXPECT_EQ(shown.mismatch(), "");
+}
+
+TEST(RendererSequences, AClearInTheCommonestBackgroundDrawsItsBlanks) {
+    RenderedTerminal shown({{25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8, xterm_like});
+    Cells cells = filled({' ', 0x17});
+    cells[index_of(3, 3)] = {'A', 0x1F};
+    const std::string bytes = shown.show(cells, 1);  // the border is blue too
+    EXPECT_EQ(printed(bytes), U"A");
+    EXPECT_EQ(shown.mismatch(), "");
 }
 
 TEST(Renderer, TheWholeTerminalIsWrittenWithoutScrolling) {
