@@ -22,8 +22,7 @@ TEST(MonochromeLooks, AttributesShowAsAMonochromeDisplayShowsThem) {
         {0x78, false, false, true, false},   // dark grey on light grey: reverse too
         {0xF0, false, false, true, true},    // reverse, blinking
         {0x00, true, false, false, false},   // black on black: not shown
-        {0x08, true, false, false, false},
-        {0x87, false, false, false, true},   // normal, blinking
+        {0x08, true, false, false, false},  {0x87, false, false, false, true},  // normal, blinking
     };
     const auto looks = attribute_looks(ColourDepth::Monochrome, xterm_default_palette);
     for (const auto& c : cases) {

@@ -20,13 +20,13 @@ TEST(GlyphTable, AsciiUsesTheLineDrawingSetWhereTheTerminalHasIt) {
         bool alternate;
     };
     const Case cases[] = {
-        {0xC4, xterm_line_drawing, 'q', true},    // ─
-        {0xCD, xterm_line_drawing, 'q', true},    // ═ as a single line
-        {0xC9, xterm_line_drawing, 'l', true},    // ╔
-        {0xDB, xterm_line_drawing, '#', false},   // █: xterm's set has no block
-        {0xDB, console_line_drawing, '0', true},  // the console's has
-        {0xDC, console_line_drawing, '#', false}, // ▄: no set has half blocks
-        {0xC4, "", '-', false},                   // no set at all: the stand-in
+        {0xC4, xterm_line_drawing, 'q', true},     // ─
+        {0xCD, xterm_line_drawing, 'q', true},     // ═ as a single line
+        {0xC9, xterm_line_drawing, 'l', true},     // ╔
+        {0xDB, xterm_line_drawing, '#', false},    // █: xterm's set has no block
+        {0xDB, console_line_drawing, '0', true},   // the console's has
+        {0xDC, console_line_drawing, '#', false},  // ▄: no set has half blocks
+        {0xC4, "", '-', false},                    // no set at all: the stand-in
         {'A', xterm_line_drawing, 'A', false},
     };
     for (const auto& c : cases) {

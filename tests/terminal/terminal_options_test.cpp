@@ -84,7 +84,9 @@ TEST(TerminalOptions, TheLocaleDecidesTheGlyphs) {
 }
 
 TEST(TerminalOptions, AlternateCharactersTakeOnlyPrintablePairs) {
-    const AlternateCharacters characters = alternate_characters_from("qqx\x0e" "0#l");
+    const AlternateCharacters characters = alternate_characters_from(
+        "qqx\x0e"
+        "0#l");
     EXPECT_EQ(characters['q'], 'q');
     EXPECT_EQ(characters['x'], 0);  // its byte is a control: not taken
     EXPECT_EQ(characters['0'], '#');
