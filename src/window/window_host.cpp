@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,14 +34,34 @@ int opening_scale(PictureSize picture) {
     return std::max(scale, 1);
 }
 
+bool has_variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo() {
+    // Without a display SDL falls back to drawing off the screen, where
+    // nobody would see the show or could answer it; a driver asked for by
+    // name (SDL_VIDEODRIVER) is left to SDL.
+    const bool driver_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driver_named && !has_variable("DISPLAY") && !has_variable("WAYLAND_DISPLAY")) {
+        throw std::runtime_error(
+            "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
     // SDL would turn SIGINT and SIGTERM into a quit event; the program's own
     // handlers give them their exit statuses.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         sdl_failed("cannot open a window");
+    }
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!driver_named && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        const char* display = has_variable("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
+        throw std::runtime_error(std::string("cannot open a window: the display ") +
+                                 std::getenv(display) + " cannot be reached");
     }
 }
 

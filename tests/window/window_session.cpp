@@ -1,0 +1,290 @@
+#include "window_session.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace cpushow::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// How often a wait reads the window or the process again.
+constexpr std::chrono::milliseconds read_again{5};
+
+// The top-level window named "cpushow" that is shown, or 0.
+Window find_shown_window(Display* display) {
+    Window root_return = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count) ==
+        0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes{};
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (std::string(name) == "cpushow" &&
+                XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+}  // namespace
+
+Placement placement_for(int window_width, int window_height, PictureSize picture) {
+    const int scale =
+        std::max(1, std::min(window_width / picture.width, window_height / picture.height));
+    return {scale, (window_width - picture.width * scale) / 2,
+            (window_height - picture.height * scale) / 2};
+}
+
+std::string image_difference(const WindowImage& image, const IndexedPicture& picture, Rgb bar,
+                             int limit) {
+    const Placement place =
+        placement_for(image.width, image.height, {picture.width, picture.height});
+    std::ostringstream out;
+    int found = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const int px = (x - place.left) / place.scale;
+            const int py = (y - place.top) / place.scale;
+            const bool inside =
+                x >= place.left && y >= place.top && px < picture.width && py < picture.height;
+            const Rgb wanted = inside ? picture.rgb_at(px, py) : bar;
+            const Rgb shown = image.at(x, y);
+            if (shown != wanted) {
+                if (++found <= limit) {
+                    out << "(" << x << "," << y << ") shows " << int(shown.red) << ","
+                        << int(shown.green) << "," << int(shown.blue) << " for " << int(wanted.red)
+                        << "," << int(wanted.green) << "," << int(wanted.blue) << "\n";
+                }
+            }
+        }
+    }
+    if (found > limit) {
+        out << "... " << found << " pixels differ in all\n";
+    }
+    return out.str();
+}
+
+const Font8x16& vga_font() {
+    static const Font8x16 font = load_psf_font(default_font_path);
+    return font;
+}
+
+IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink) {
+    TextScreen::Cells cells{};
+    for (int row = 1; row <= screen_rows; ++row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            const ShowCell& cell = screen.at(row, column);
+            cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)] = {
+                cell.code, cell.attribute};
+        }
+    }
+    return vga_picture(vga_font(), cells, screen.border, blink);
+}
+
+WindowSession::WindowSession(std::vector<std::string> arguments) {
+    std::array<int, 2> err{};
+    if (::pipe2(err.data(), O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const std::string binary = program_binary();
+    const std::string display_variable = "DISPLAY=" + display_.name();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(err[1], 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        std::string lang = "LANG=C.UTF-8";
+        std::vector<char*> envp = {const_cast<char*>(display_variable.c_str()), lang.data(),
+                                   nullptr};
+        ::execve(binary.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    err_fd_ = err[0];
+}
+
+WindowSession::~WindowSession() {
+    if (!status_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(err_fd_);
+}
+
+Window WindowSession::window() {
+    const auto end = Clock::now() + failure_timeout;
+    while (window_ == 0) {
+        window_ = find_shown_window(display_.connection());
+        if (window_ == 0) {
+            if (Clock::now() > end || wait_exit(std::chrono::milliseconds(0))) {
+                throw std::runtime_error("the program showed no window");
+            }
+            std::this_thread::sleep_for(read_again);
+        }
+    }
+    return window_;
+}
+
+WindowImage WindowSession::capture() {
+    Display* display = display_.connection();
+    // XDestroyImage is a macro, so it cannot be the deleter itself.
+    auto destroy = [](XImage* image) { XDestroyImage(image); };
+    std::unique_ptr<XImage, decltype(destroy)> image(nullptr, destroy);
+    XWindowAttributes attributes{};
+    const auto end = Clock::now() + failure_timeout;
+    while (!image) {
+        const Window shown = window();
+        display_.take_error();
+        if (XGetWindowAttributes(display, shown, &attributes) != 0) {
+            image.reset(XGetImage(display, shown, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
+        }
+        if (display_.take_error() || !image) {
+            // The window went (made anew, or the program ended): look again.
+            image.reset();
+            window_ = 0;
+            if (Clock::now() > end) {
+                throw std::runtime_error("cannot read the window back");
+            }
+        }
+    }
+    WindowImage result;
+    result.width = attributes.width;
+    result.height = attributes.height;
+    result.pixels.reserve(static_cast<std::size_t>(result.width) * result.height);
+    for (int y = 0; y < result.height; ++y) {
+        for (int x = 0; x < result.width; ++x) {
+            const unsigned long pixel = XGetPixel(image.get(), x, y);
+            result.pixels.push_back({static_cast<std::uint8_t>((pixel >> 16) & 0xFF),
+                                     static_cast<std::uint8_t>((pixel >> 8) & 0xFF),
+                                     static_cast<std::uint8_t>(pixel & 0xFF)});
+        }
+    }
+    return result;
+}
+
+bool WindowSession::wait_until(const std::function<bool(const WindowImage&)>& done,
+                               std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        if (done(capture())) {
+            return true;
+        }
+        if (Clock::now() > end || wait_exit(std::chrono::milliseconds(0))) {
+            return false;
+        }
+        std::this_thread::sleep_for(read_again);
+    }
+}
+
+bool WindowSession::wait_for_screen(const ShowScreen& screen, std::chrono::milliseconds timeout) {
+    const IndexedPicture shown = picture_of(screen, BlinkPhase::Shown);
+    const IndexedPicture hidden = picture_of(screen, BlinkPhase::Hidden);
+    const Rgb bar = border_rgb(screen.border);
+    return wait_until(
+        [&](const WindowImage& image) {
+            return image_difference(image, shown, bar, 0).empty() ||
+                   image_difference(image, hidden, bar, 0).empty();
+        },
+        timeout);
+}
+
+void WindowSession::press(unsigned long keysym) {
+    Display* display = display_.connection();
+    XSetInputFocus(display, window(), RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+}
+
+void WindowSession::press_with(unsigned long modifier, unsigned long keysym) {
+    Display* display = display_.connection();
+    XSetInputFocus(display, window(), RevertToParent, CurrentTime);
+    const KeyCode held = XKeysymToKeycode(display, modifier);
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, held, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XTestFakeKeyEvent(display, held, False, CurrentTime);
+    XFlush(display);
+}
+
+void WindowSession::resize(int width, int height) {
+    // At the top left, so that the whole window is on the screen to be read back.
+    XMoveResizeWindow(display_.connection(), window(), 0, 0, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+    XFlush(display_.connection());
+}
+
+void WindowSession::close_window() {
+    Display* display = display_.connection();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window();
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window(), False, NoEventMask, &event);
+    XFlush(display);
+}
+
+void WindowSession::send_signal(int signo) { ::kill(pid_, signo); }
+
+std::optional<ExitStatus> WindowSession::wait_exit(std::chrono::milliseconds timeout) {
+    const auto end = Clock::now() + timeout;
+    while (!status_) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = WIFSIGNALED(status) ? ExitStatus::killed_by(WTERMSIG(status))
+                                          : ExitStatus::exited(WEXITSTATUS(status));
+            break;
+        }
+        if (Clock::now() >= end) {
+            break;
+        }
+        std::this_thread::sleep_for(read_again);
+    }
+    return status_;
+}
+
+std::string WindowSession::errors() const {
+    std::string text;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(err_fd_, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+}  // namespace cpushow::testing

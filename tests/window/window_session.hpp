@@ -1,0 +1,92 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/palette.hpp"
+#include "display/psf_font.hpp"
+#include "display/vga_picture.hpp"
+#include "e2e/pty_session.hpp"
+#include "e2e/show_screens.hpp"
+#include "x_display.hpp"
+
+namespace cpushow::testing {
+
+// What the window shows, read back from the X server.
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+// How a window of this size shows the picture: the largest whole-number
+// scale that fits, centred, the rest in the border colour.
+struct Placement {
+    int scale = 1;
+    int left = 0;
+    int top = 0;
+};
+Placement placement_for(int window_width, int window_height, PictureSize picture);
+
+// Every difference between the window and `picture` as placed there, the
+// bars around it in `bar`; empty when there is none. At most `limit` pixels
+// are listed.
+std::string image_difference(const WindowImage& image, const IndexedPicture& picture, Rgb bar,
+                             int limit = 8);
+
+// The VGA's picture of a golden screen, in either blink phase.
+IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink = BlinkPhase::Shown);
+const Font8x16& vga_font();
+
+// The real program in a window on a virtual X server of its own, read back
+// as pixels and driven with keys through XTEST.
+class WindowSession {
+public:
+    explicit WindowSession(std::vector<std::string> arguments = {"--window"});
+    ~WindowSession();
+    WindowSession(const WindowSession&) = delete;
+    WindowSession& operator=(const WindowSession&) = delete;
+
+    // The program's window once it is shown; throws when none comes.
+    Window window();
+    WindowImage capture();
+    // Reads the window until `done` holds of what it shows; false when the
+    // timeout passes or the program ends first.
+    bool wait_until(const std::function<bool(const WindowImage&)>& done,
+                    std::chrono::milliseconds timeout = failure_timeout);
+    // Until the window shows `screen` exactly (either blink phase).
+    bool wait_for_screen(const ShowScreen& screen,
+                         std::chrono::milliseconds timeout = failure_timeout);
+    // Presses and releases a key, by its X key symbol (XK_space, XK_Shift_L).
+    void press(unsigned long keysym);
+    // Holds `modifier` down while `keysym` is pressed and released (XK_Alt_L, XK_Return).
+    void press_with(unsigned long modifier, unsigned long keysym);
+    void resize(int width, int height);
+    // Asks the window to close, as a window manager's close button does.
+    void close_window();
+    void send_signal(int signo);
+    std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout = failure_timeout);
+    // What the program wrote to stderr, once it has ended.
+    std::string errors() const;
+    pid_t pid() const { return pid_; }
+    VirtualDisplay& display() { return display_; }
+
+private:
+    VirtualDisplay display_;
+    pid_t pid_ = -1;
+    int err_fd_ = -1;
+    std::optional<ExitStatus> status_;
+    Window window_ = 0;
+};
+
+}  // namespace cpushow::testing

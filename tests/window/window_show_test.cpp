@@ -1,0 +1,174 @@
+#include <X11/keysym.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "e2e/captured_run.hpp"
+#include "window_session.hpp"
+
+namespace cpushow::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+const char* const prompt_names[] = {"title_prompt", "pattern_prompt", "report_prompt",
+                                    "contact_prompt"};
+
+// At each prompt the window shows exactly the VGA's picture of that prompt's
+// golden screen, border band and bars in the scene's border colour; a key
+// pressed through the X server answers it, and after the last the show ends
+// with 0.
+TEST(WindowShow, EachPromptShowsItsGoldenScreenAsTheVgaDoesAndAKeyAnswersIt) {
+    WindowSession session;
+    for (const char* name : prompt_names) {
+        const ShowScreen golden = golden_for_this_machine(name);
+        ASSERT_TRUE(session.wait_for_screen(golden))
+            << name << ":\n"
+            << image_difference(session.capture(), picture_of(golden), border_rgb(golden.border));
+        session.press(XK_space);
+    }
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+}
+
+// The window shows the screen as it is when the pattern prompt comes: all but
+// its bottom line.
+bool shows_pattern_backdrop(const WindowImage& image) {
+    const ShowScreen golden = golden_for_this_machine("pattern_prompt");
+    const Placement place = placement_for(image.width, image.height, picture_size({}));
+    const IndexedPicture picture = picture_of(golden);
+    // One cell of the backdrop, row 2 column 2, pixel for pixel.
+    for (int y = 0; y < cell_height; ++y) {
+        for (int x = 0; x < cell_width; ++x) {
+            const int px = border_width + cell_width + x;
+            const int py = border_height + cell_height + y;
+            if (image.at(place.left + px * place.scale, place.top + py * place.scale) !=
+                picture.rgb_at(px, py)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Shift alone ends the backdrop's two-second pause, and the prompt that
+// follows does not take it for an answer: it waits for a real key, which
+// brings the report.
+TEST(WindowShow, AModifierAloneEndsThePatternPauseAndThePromptThenWaits) {
+    WindowSession session;
+    ASSERT_TRUE(session.wait_for_screen(golden_for_this_machine("title_prompt")));
+    session.press(XK_space);
+    ASSERT_TRUE(session.wait_until(shows_pattern_backdrop));
+    const auto backdrop = std::chrono::steady_clock::now();
+    session.press(XK_Shift_L);
+    const ShowScreen pattern = golden_for_this_machine("pattern_prompt");
+    ASSERT_TRUE(session.wait_for_screen(pattern));
+    EXPECT_LT(std::chrono::steady_clock::now() - backdrop, 1500ms)
+        << "the prompt came when the pause ran out, not at the Shift";
+    // Nothing answers the prompt meanwhile: it still shows a while later.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(session.wait_for_screen(pattern, 0ms)) << "the Shift answered the prompt";
+    session.press(XK_Return);
+    EXPECT_TRUE(session.wait_for_screen(golden_for_this_machine("report_prompt")));
+}
+
+TEST(WindowShow, ClosingTheWindowEndsTheShowAtOnceWithZero) {
+    WindowSession session;
+    ASSERT_TRUE(session.wait_for_screen(golden_for_this_machine("title_prompt")));
+    session.close_window();
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+}
+
+// Whatever size the window is given, the picture stays whole-number scaled
+// and centred, and everything around it is the border colour.
+TEST(WindowShow, AResizeKeepsAWholeNumberScaleAndTheBorderAround) {
+    WindowSession session;
+    const ShowScreen title = golden_for_this_machine("title_prompt");
+    ASSERT_TRUE(session.wait_for_screen(title));
+    struct Size {
+        int width;
+        int height;
+        int scale;
+    };
+    for (const Size size :
+         {Size{1600, 1000, 2}, Size{1000, 900, 1}, Size{1900, 1300, 2}, Size{800, 450, 1}}) {
+        session.resize(size.width, size.height);
+        ASSERT_TRUE(session.wait_until([&](const WindowImage& image) {
+            return image.width == size.width && image.height == size.height &&
+                   image_difference(image, picture_of(title), border_rgb(title.border), 0).empty();
+        })) << size.width
+            << "x" << size.height << ":\n"
+            << image_difference(session.capture(), picture_of(title), border_rgb(title.border));
+        EXPECT_EQ(placement_for(size.width, size.height, picture_size({})).scale, size.scale);
+    }
+}
+
+struct EndingSignal {
+    const char* name;
+    int signo;
+};
+void PrintTo(const EndingSignal& ending, std::ostream* out) { *out << ending.name; }
+
+class WindowSignals : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(WindowSignals, AnEndingSignalEndsTheShowWith128PlusItsNumber) {
+    WindowSession session;
+    ASSERT_TRUE(session.wait_for_screen(golden_for_this_machine("title_prompt")));
+    session.send_signal(GetParam().signo);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + GetParam().signo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowSignals,
+                         ::testing::Values(EndingSignal{"SIGTERM", SIGTERM},
+                                           EndingSignal{"SIGINT", SIGINT},
+                                           EndingSignal{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without a display or without the font the window cannot open: one line
+// that says what is missing and how to get it, and exit 1.
+TEST(WindowRefusal, NoDisplayOrNoFontSaysWhatIsMissing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"no display", {"--window"}, {}, "no display (neither DISPLAY nor WAYLAND_DISPLAY"},
+        // A runtime folder of its own, so that the look for a Wayland
+        // compositor fails quietly.
+        {"a display that is not there",
+         {"--window"},
+         {"DISPLAY=:65000", "XDG_RUNTIME_DIR=" + ::testing::TempDir()},
+         "the display :65000 cannot be reached"},
+        {"a font that is not there",
+         {"--window", "--font", "/nonexistent.psf"},
+         {},
+         "/nonexistent.psf: No such file or directory"},
+        {"a font that is not a font",
+         {"--window", "--font", "/etc/hostname"},
+         {},
+         "not a PSF font"},
+    };
+    for (const Case& test : cases) {
+        TerminalEnvironment environment;
+        environment.others = test.environment;
+        const CapturedRun run = run_captured(test.arguments, {}, environment);
+        EXPECT_EQ(run.status, ExitStatus::exited(1)) << test.name;
+        EXPECT_THAT(run.err, HasSubstr(test.says)) << test.name;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << test.name << ": " << run.err;
+    }
+}
+
+// With neither a terminal nor an option, a display means a window (as from a
+// desktop launcher).
+TEST(WindowChoice, WithoutATerminalADisplayOpensTheWindow) {
+    WindowSession session(std::vector<std::string>{});
+    EXPECT_TRUE(session.wait_for_screen(golden_for_this_machine("title_prompt")));
+}
+
+}  // namespace
+}  // namespace cpushow::testing
