@@ -24,6 +24,7 @@ test=(
   valgrind
   clang-tidy clang-format
   xvfb libxtst-dev            # the window's tests, on a virtual X server
+  desktop-file-utils          # the install test checks the desktop launcher
   dpkg-dev file               # the package test builds the package
 )
 package=(

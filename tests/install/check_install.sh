@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the build into a folder of its own and checks what a desktop
+# needs: the program, the manual page, a valid launcher that opens the window
+# without a terminal, and the icon at each size under the name the launcher
+# gives.
+#   check_install.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() {
+  echo "check_install: $*" >&2
+  exit 1
+}
+[ -x "$prefix/bin/cpushow" ] || fail "no bin/cpushow"
+[ -f "$prefix/share/man/man1/cpushow.1" ] || fail "no manual page"
+entry=$prefix/share/applications/cpushow.desktop
+[ -f "$entry" ] || fail "no share/applications/cpushow.desktop"
+desktop-file-validate "$entry" || fail "the launcher is not a valid desktop entry"
+grep -qx 'Exec=cpushow --window' "$entry" || fail "the launcher does not run cpushow --window"
+grep -qx 'Terminal=false' "$entry" || fail "the launcher asks for a terminal"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+for size in 64 128 256; do
+  file=$prefix/share/icons/hicolor/${size}x$size/apps/$icon.png
+  [ -f "$file" ] || fail "no $size-pixel icon $file"
+  file "$file" | grep -q "PNG image data, $size x $size" || fail "$file is not $size x $size"
+done
