@@ -65,6 +65,7 @@ fuzz: deps-test
 
 # The benchmarks print their figures; they are not tests and pass or fail on nothing.
 bench: test-build
+	$(BUILD)/bytes_bench
 	$(BUILD)/renderer_bench
 	$(BUILD)/terminal_run_bench
 

@@ -12,7 +12,7 @@ set -euo pipefail
 
 build=(
   cmake g++ make pkg-config
-  libncurses-dev              # terminfo: the terminal's own capabilities
+  libncurses-dev              # terminfo: the terminal's own capabilities; curses, the bytes benchmark's peer
   libsdl2-dev zlib1g-dev      # the window
   console-data                # the window's VGA font
 )
