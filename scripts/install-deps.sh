@@ -7,6 +7,7 @@
 #   test      what every step of `make test` needs beyond building
 #   package   what `make package` needs beyond building
 #   pictures  what scripts/screenshots.sh and the window's pictures need
+#   fresh-machine  what scripts/fresh-machine.sh needs to make a new system
 # --list prints the packages of the purposes, one a line, and installs nothing.
 set -euo pipefail
 
@@ -34,9 +35,12 @@ pictures=(
   xvfb xterm imagemagick xdotool fonts-dejavu-core
   libpng-dev
 )
+fresh_machine=(
+  mmdebstrap
+)
 
 usage() {
-  echo "usage: $0 [--list] build|test|package|pictures..." >&2
+  echo "usage: $0 [--list] build|test|package|pictures|fresh-machine..." >&2
   exit 2
 }
 
@@ -54,6 +58,7 @@ for purpose in "$@"; do
   test) wanted+=("${test[@]}") ;;
   package) wanted+=("${package[@]}") ;;
   pictures) wanted+=("${pictures[@]}") ;;
+  fresh-machine) wanted+=("${fresh_machine[@]}") ;;
   *) echo "$0: unknown purpose '$purpose'" >&2; usage ;;
   esac
 done
