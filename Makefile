@@ -63,6 +63,13 @@ test-sanitize: deps-test $(SANITIZE)/CMakeCache.txt
 fuzz: deps-test
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# The Debian package, cpushow_<version>_<arch>.deb, here.
+package: deps-package $(BUILD)/CMakeCache.txt
+	@$(QUIETLY) $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS) --target cpushow
+	@rm -f $(BUILD)/package/*.deb cpushow_*.deb
+	@$(QUIETLY) $(BUILD)/package.log cpack --config $(BUILD)/CPackConfig.cmake
+	@cp $(BUILD)/package/*.deb . && ls cpushow_*.deb
+
 # The benchmarks print their figures; they are not tests and pass or fail on nothing.
 bench: test-build
 	$(BUILD)/bytes_bench
@@ -80,4 +87,4 @@ format-check: deps-test
 	@clang-format --dry-run -Werror $(shell git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE) build-fuzz cpushow_*.deb

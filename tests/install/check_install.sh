@@ -15,7 +15,7 @@ fail() {
   exit 1
 }
 [ -x "$prefix/bin/cpushow" ] || fail "no bin/cpushow"
-[ -f "$prefix/share/man/man1/cpushow.1" ] || fail "no manual page"
+[ -f "$prefix/share/man/man1/cpushow.1.gz" ] || fail "no manual page"
 entry=$prefix/share/applications/cpushow.desktop
 [ -f "$entry" ] || fail "no share/applications/cpushow.desktop"
 desktop-file-validate "$entry" || fail "the launcher is not a valid desktop entry"
