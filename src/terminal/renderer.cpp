@@ -28,7 +28,8 @@ Placement placement_for(TerminalSize size) {
 
 std::vector<std::string> small_terminal_notice(TerminalSize size) {
     return {"cpushow needs an 80x24 terminal",
-            "this one is " + std::to_string(size.columns) + "x" + std::to_string(size.rows)};
+            "this one is " + std::to_string(size.columns) + "x" + std::to_string(size.rows),
+            "make it larger, or press Ctrl-C to quit"};
 }
 
 Renderer::Renderer() { use_profile(profile_); }

@@ -50,7 +50,10 @@ void TerminalHost::present(const TextScreen& screen) {
     drawn_ = true;
 }
 
-std::optional<KeyPress> TerminalHost::take_key() { return parser_.take(); }
+std::optional<KeyPress> TerminalHost::take_key() {
+    drop_keys_while_hidden();
+    return parser_.take();
+}
 
 std::uint32_t TerminalHost::clock_ticks() { return local_tick_time().ticks; }
 
@@ -153,6 +156,7 @@ void TerminalHost::read_input() {
     if (count > 0) {
         parser_.feed(std::string_view(bytes, static_cast<std::size_t>(count)),
                      KeyParser::Clock::now());
+        drop_keys_while_hidden();
         return;
     }
     // Nothing after all (a Ctrl-C emptied the input since the poll), or cut
@@ -161,6 +165,16 @@ void TerminalHost::read_input() {
         return;
     }
     terminal_gone();  // EIO: the terminal hung up
+}
+
+// While the too-small notice hides the screen, a key is meant for the notice
+// (to make it go away), not for a prompt the user cannot see: answering one
+// would let a scene pass unseen.
+void TerminalHost::drop_keys_while_hidden() {
+    if (!placement_for(profile_.size).fits) {
+        while (parser_.take()) {
+        }
+    }
 }
 
 void TerminalHost::write_out(std::string_view bytes) {

@@ -38,6 +38,7 @@ public:
 private:
     void handle_signals();
     void read_input();
+    void drop_keys_while_hidden();
     void write_out(std::string_view bytes);
     void suspend();
     void redraw();

@@ -10,12 +10,16 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 namespace cpushow::testing {
 
@@ -418,6 +422,37 @@ bool PtySession::wait_until(const std::function<bool(const VtermScreen&)>& done,
         }
         poll_once(left);
     }
+}
+
+bool PtySession::send_and_wait_read(std::string_view bytes, std::chrono::milliseconds timeout) {
+    // The bytes the program has read so far, by any read: it reads nothing
+    // but its terminal and its signal pipe while it runs.
+    const std::string io_file = "/proc/" + std::to_string(program_pid_) + "/io";
+    const auto bytes_read = [&io_file] {
+        std::ifstream io(io_file);
+        std::string name;
+        std::uint64_t count = 0;
+        while (io >> name >> count) {
+            if (name == "rchar:") {
+                return count;
+            }
+        }
+        throw std::runtime_error("no rchar in " + io_file);
+    };
+    const std::uint64_t wanted = bytes_read() + bytes.size();
+    send(bytes);
+    const auto deadline = Clock::now() + timeout;
+    // A read makes no event on this side, so the count is looked at again
+    // every few milliseconds, however busy the program is.
+    constexpr std::chrono::milliseconds recheck{2};
+    while (bytes_read() < wanted) {
+        const auto left = left_until(deadline);
+        if (exit_status_ || left.count() == 0) {
+            return false;
+        }
+        poll_once(std::min(left, recheck));
+    }
+    return true;
 }
 
 void PtySession::send(std::string_view bytes) {

@@ -108,6 +108,10 @@ public:
     // Types as much of `bytes` as the terminal takes within `timeout`, reading
     // output meanwhile; returns how many bytes it took.
     std::size_t send_within(std::string_view bytes, std::chrono::milliseconds timeout);
+    // Types bytes and waits until the program has read as many bytes,
+    // reading its output meanwhile. False on timeout or when it has ended.
+    bool send_and_wait_read(std::string_view bytes,
+                            std::chrono::milliseconds timeout = failure_timeout);
     // Changes the terminal's size, which sends SIGWINCH to the foreground job.
     void resize(int rows, int columns);
     void signal(int signo);

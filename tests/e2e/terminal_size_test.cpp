@@ -91,13 +91,16 @@ TEST(TerminalSize, TheNoticeNamesTheSizeNeededAndTheSizeThereIs) {
     }
     EXPECT_NE(text.find("80x24"), std::string::npos) << text;
     EXPECT_NE(text.find("60x20"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ctrl-C to quit"), std::string::npos) << text;
 }
 
-// The show goes on under the notice: a terminal made large enough later
-// shows the show where it has got to.
-TEST(TerminalSize, GrowingATooSmallTerminalShowsTheShow) {
+// The show goes on under the notice, and keys typed at the notice answer no
+// hidden prompt: a terminal made large enough later shows the show where it
+// has got to, at the first prompt, which the next key answers.
+TEST(TerminalSize, GrowingATooSmallTerminalShowsTheShowWithNoSceneSkipped) {
     PtySession session(sized(20, 60));
     ASSERT_EQ(wait_for_notice(session), "");
+    ASSERT_TRUE(session.send_and_wait_read("k k\r"));
 
     session.resize(25, 80);
 

@@ -501,10 +501,13 @@ TEST(Renderer, ATooSmallTerminalShowsANoticeAndKeepsTheScreenForLater) {
     std::mt19937 random(4);
     const Cells first = random_cells(random);
     shown.show(first, 1);
-    EXPECT_EQ(shown.terminal().row_text(9),
+    EXPECT_EQ(shown.terminal().row_text(8),
               std::string(14, ' ') + "cpushow needs an 80x24 terminal" + std::string(15, ' '));
-    EXPECT_EQ(shown.terminal().row_text(10),
+    EXPECT_EQ(shown.terminal().row_text(9),
               std::string(21, ' ') + "this one is 60x20" + std::string(22, ' '));
+    EXPECT_EQ(
+        shown.terminal().row_text(10),
+        std::string(10, ' ') + "make it larger, or press Ctrl-C to quit" + std::string(11, ' '));
 
     Cells second = random_cells(random);
     second[0] = {'Q', 0x1F};
