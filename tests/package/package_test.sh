@@ -63,7 +63,7 @@ if [ "$window" = 1 ]; then
 fi
 expected+="
 -rw-r--r-- root/root ./usr/share/man/man1/cpushow.1.gz"
-actual=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k 3)
+actual=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | LC_ALL=C sort -k 3)
 if [ "$actual" != "$expected" ]; then
   fail "the package's files differ from those expected:"
   diff <(echo "$expected") <(echo "$actual") || true
