@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -141,6 +143,26 @@ TEST(DumbTerminal, IsRefusedWithAMessageAndLeftUntouched) {
     const auto now = session.settings_now();
     ASSERT_TRUE(now.has_value());
     EXPECT_EQ(settings_difference(session.settings_at_start(), *now), "");
+}
+
+// Outside a UTF-8 locale the title's flag is drawn in solid blocks from the
+// terminal's line-drawing set where its description has them (screen's
+// does), and no byte from 0x80 up is sent.
+TEST(PlainLocale, DrawsTheFlagsBlocksWithTheLineDrawingSet) {
+    TerminalEnvironment environment = environment_of("screen-256color");
+    environment.lang = "C";
+    PtySession session({.environment = environment});
+    // libvterm shows the line-drawing set's block as the letter, so the bytes tell.
+    constexpr std::string_view solid_block = "\x1b(00";
+    EXPECT_TRUE(session.wait_until([&](const VtermScreen&) {
+        return session.output().find(solid_block) != std::string::npos;
+    }));
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+    const auto& output = session.output();
+    EXPECT_EQ(
+        std::count_if(output.begin(), output.end(), [](char byte) { return (byte & 0x80) != 0; }),
+        0);
 }
 
 // NO_COLOR: the whole show in monochrome, with not one colour chosen.
