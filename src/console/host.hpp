@@ -15,6 +15,7 @@ struct KeyPress {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
     bool modifier_alone = false;
+
     bool operator==(const KeyPress&) const = default;
 };
 

@@ -1,6 +1,9 @@
 #include "terminal/key_parser.hpp"
 
+#include <algorithm>
 #include <array>
+#include <csignal>
+#include <utility>
 
 #include "display/cp437.hpp"
 
@@ -10,7 +13,7 @@ namespace {
 
 constexpr std::uint8_t esc = 0x1B;
 constexpr std::uint8_t esc_scan = 0x01;
-constexpr int max_parameter = 9999;
+constexpr std::int32_t max_parameter = 9'999'999;  // above every key code and code point
 
 constexpr std::uint8_t scan_none = 0x00;
 constexpr std::uint8_t scan_tab = 0x0F;
@@ -99,12 +102,14 @@ constexpr std::array<NamedKey, 12> letter_keys = {{
     {'Z', scan_tab},  // Shift-Tab
 }};
 
-// ESC [ n ~
-constexpr std::array<NamedKey, 20> tilde_keys = {{
-    {1, scan_home},      {2, scan_insert},  {3, scan_delete},  {4, scan_end},     {5, scan_page_up},
-    {6, scan_page_down}, {7, scan_home},    {8, scan_end},     {11, scan_f1},     {12, scan_f1 + 1},
-    {13, scan_f1 + 2},   {14, scan_f1 + 3}, {15, scan_f1 + 4}, {17, scan_f1 + 5}, {18, scan_f1 + 6},
-    {19, scan_f1 + 7},   {20, scan_f1 + 8}, {21, scan_f1 + 9}, {23, scan_f11},    {24, scan_f12},
+// ESC [ n ~, and the keypad centre as key reports give it
+constexpr std::array<NamedKey, 21> tilde_keys = {{
+    {57427, scan_centre}, {1, scan_home},    {2, scan_insert},    {3, scan_delete},
+    {4, scan_end},        {5, scan_page_up}, {6, scan_page_down}, {7, scan_home},
+    {8, scan_end},        {11, scan_f1},     {12, scan_f1 + 1},   {13, scan_f1 + 2},
+    {14, scan_f1 + 3},    {15, scan_f1 + 4}, {17, scan_f1 + 5},   {18, scan_f1 + 6},
+    {19, scan_f1 + 7},    {20, scan_f1 + 8}, {21, scan_f1 + 9},   {23, scan_f11},
+    {24, scan_f12},
 }};
 
 template <std::size_t size>
@@ -121,7 +126,151 @@ constexpr bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 
 constexpr bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 constexpr bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
+// Key reports: CSI key ; 1 + modifiers : event ; text u, every number decimal.
+constexpr int release_event = 3;
+constexpr int shift_bit = 1;
+constexpr int alt_bit = 2;
+constexpr int ctrl_bit = 4;
+
+// The control byte a terminal sends for Ctrl and an ASCII key.
+constexpr std::uint8_t with_ctrl(std::uint8_t key) {
+    if (key >= 'a' && key <= 'z') {
+        return static_cast<std::uint8_t>(key - 'a' + 1);
+    }
+    switch (key) {
+    case ' ':
+    case '@':
+    case '2':
+        return 0x00;
+    case '[':
+    case '3':
+        return esc;
+    case '\\':
+    case '4':
+        return 0x1C;
+    case ']':
+    case '5':
+        return 0x1D;
+    case '^':
+    case '6':
+    case '~':
+        return 0x1E;
+    case '_':
+    case '/':
+    case '7':
+        return 0x1F;
+    case '8':
+    case '?':
+        return 0x7F;
+    case 0x7F:
+        return 0x08;  // Ctrl-Backspace
+    default:
+        return key;
+    }
+}
+
+// The shifted character of an unshifted ASCII key on a US layout.
+constexpr std::uint8_t with_shift(std::uint8_t key) {
+    constexpr std::string_view plain = "1234567890-=qwertyuiop[]asdfghjkl;'`\\zxcvbnm,./";
+    constexpr std::string_view shifted = "!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"~|ZXCVBNM<>?";
+    const auto at = plain.find(static_cast<char>(key));
+    return at == std::string_view::npos ? key : static_cast<std::uint8_t>(shifted[at]);
+}
+
+// The keyboard protocol's numbers for keys beyond Unicode.
+constexpr int first_private_key = 57344;
+constexpr bool is_modifier_or_lock(int key) {
+    return (key >= 57358 && key <= 57360) ||  // Caps Lock, Scroll Lock, Num Lock
+           (key >= 57441 && key <= 57454);    // Shift, Ctrl, Alt, Super, Hyper, Meta, AltGr
+}
+
+struct KeypadKey {
+    int key;
+    char typed;  // what it types, or 0 for a key that types nothing
+    std::uint8_t scan;
+};
+
+// The keypad's own numbers, as the keys they stand for when reported without
+// text: what Num Lock on types, or the cursor key it is with Num Lock off.
+constexpr std::array<KeypadKey, 29> keypad_keys = {{
+    {57399, '0', 0},         {57400, '1', 0},          {57401, '2', 0},
+    {57402, '3', 0},         {57403, '4', 0},          {57404, '5', 0},
+    {57405, '6', 0},         {57406, '7', 0},          {57407, '8', 0},
+    {57408, '9', 0},         {57409, '.', 0},          {57410, '/', 0},
+    {57411, '*', 0},         {57412, '-', 0},          {57413, '+', 0},
+    {57414, '\r', 0},        {57415, '=', 0},          {57416, ',', 0},
+    {57417, 0, scan_left},   {57418, 0, scan_right},   {57419, 0, scan_up},
+    {57420, 0, scan_down},   {57421, 0, scan_page_up}, {57422, 0, scan_page_down},
+    {57423, 0, scan_home},   {57424, 0, scan_end},     {57425, 0, scan_insert},
+    {57426, 0, scan_delete}, {57427, 0, scan_centre},
+}};
+
+// The key for a character: an ASCII one as it is, another by its code page
+// 437 code when it has one among 128-255, else '?'.
+KeyPress character_key(char32_t point, bool utf8) {
+    if (point < 0x80) {
+        const auto byte = static_cast<std::uint8_t>(point);
+        return {byte, ascii_scan[byte]};
+    }
+    const auto code = utf8 ? cp437::code_of(point) : std::nullopt;
+    return {code && *code >= 0x80 ? *code : static_cast<std::uint8_t>('?'), 0};
+}
+
+// The key press a key report stands for, as the same key would have come
+// without reports; empty for a key let go. Modifiers beyond Shift, Alt and
+// Ctrl (Super, Caps Lock and Num Lock on) change nothing.
+std::optional<KeyPress> reported_press(int key, int modifiers, int event, int text, bool utf8) {
+    if (event == release_event) {
+        return std::nullopt;
+    }
+    if (is_modifier_or_lock(key)) {
+        return modifier_press;
+    }
+    const bool alt = (modifiers & alt_bit) != 0;
+    const bool ctrl = (modifiers & ctrl_bit) != 0;
+    if ((alt || ctrl) && key >= 0 && key < 0x80) {
+        const std::uint8_t byte =
+            ctrl ? with_ctrl(static_cast<std::uint8_t>(key)) : static_cast<std::uint8_t>(key);
+        return alt ? KeyPress{0, alt_scan(byte)} : KeyPress{byte, ascii_scan[byte]};
+    }
+    if (alt && key >= 0x80 && key < first_private_key) {
+        return KeyPress{0, 0};  // as Esc and a character beyond ASCII
+    }
+    if (text > 0 && !alt) {
+        return character_key(static_cast<char32_t>(text), utf8);
+    }
+    if (key == '\t' && (modifiers & shift_bit) != 0) {
+        return KeyPress{0, scan_tab};  // Shift-Tab, as CSI Z
+    }
+    for (const auto& keypad : keypad_keys) {
+        if (keypad.key == key) {
+            return keypad.typed != 0 ? character_key(static_cast<char32_t>(keypad.typed), utf8)
+                                     : KeyPress{0, keypad.scan};
+        }
+    }
+    if (key >= 0 && key < 0x80) {  // no text reported: the key as typed
+        const auto byte = static_cast<std::uint8_t>(key);
+        return character_key((modifiers & shift_bit) != 0 ? with_shift(byte) : byte, utf8);
+    }
+    if (key >= 0x80 && key < first_private_key) {
+        return character_key(static_cast<char32_t>(key), utf8);
+    }
+    return KeyPress{0, 0};  // a key the PC has not got
+}
+
 }  // namespace
+
+void KeyParser::set_signal_keys(SignalKeys keys) { signal_keys_ = keys; }
+
+int KeyParser::take_signal() {
+    for (const int signo : {SIGINT, SIGQUIT, SIGTSTP}) {
+        if ((pending_signals_ & (1U << signo)) != 0) {
+            pending_signals_ &= ~(1U << signo);
+            return signo;
+        }
+    }
+    return 0;
+}
 
 std::size_t KeyParser::feed(std::string_view bytes, Clock::time_point now) {
     completed_ = 0;
@@ -243,8 +392,11 @@ void KeyParser::escape(std::uint8_t byte) {
     if (byte == '[' || byte == 'O') {
         state_ = byte == '[' ? State::Csi : State::Ss3;
         sequence_bytes_ = 2;
-        first_parameter_ = 0;
-        in_first_parameter_ = true;
+        for (auto& field : parameters_) {
+            field.fill(-1);
+        }
+        field_ = 0;
+        sub_field_ = 0;
         unusual_ = false;
     } else if (byte == esc) {
         emit({esc, esc_scan});  // the first Esc stood alone; the second one waits
@@ -264,13 +416,16 @@ void KeyParser::sequence(std::uint8_t byte) {
         return;
     }
     if (is_final(byte)) {
-        std::uint8_t scan = scan_none;
-        if (!unusual_) {
-            scan = byte == '~' && state_ == State::Csi ? scan_named(tilde_keys, first_parameter_)
-                                                       : scan_named(letter_keys, byte);
-        }
-        emit({0, scan});
+        const bool csi = state_ == State::Csi;
         state_ = State::Ground;
+        if (unusual_) {
+            emit_unknown();
+        } else if (csi && byte == 'u') {
+            report_key();
+        } else if (!(csi && parameter(1, 1, 1) == release_event)) {  // a key let go gives none
+            emit({0, byte == '~' && csi ? scan_named(tilde_keys, parameter(0, 0, 0))
+                                        : scan_named(letter_keys, byte)});
+        }
         return;
     }
     if (!is_parameter(byte) && !is_intermediate(byte)) {
@@ -284,15 +439,45 @@ void KeyParser::sequence(std::uint8_t byte) {
         return;
     }
     if (byte >= '0' && byte <= '9') {
-        if (in_first_parameter_ && first_parameter_ <= max_parameter) {
-            first_parameter_ = first_parameter_ * 10 + (byte - '0');
+        if (field_ < parameters_.size() && sub_field_ < parameters_[field_].size()) {
+            std::int32_t& value = parameters_[field_][sub_field_];
+            value = std::min(std::max(value, 0) * 10 + (byte - '0'), max_parameter);
         }
-    } else if (byte == ';' || byte == ':') {
-        in_first_parameter_ = false;
+    } else if (byte == ';') {
+        ++field_;
+        sub_field_ = 0;
+    } else if (byte == ':') {
+        ++sub_field_;
     } else {
         // An intermediate or a private marker: a report or a mouse event, not a key.
         unusual_ = true;
     }
+}
+
+int KeyParser::parameter(std::size_t field, std::size_t sub_field, int absent) const {
+    const std::int32_t value = parameters_[field][sub_field];
+    return value < 0 ? absent : value;
+}
+
+void KeyParser::report_key() {
+    const int modifiers = std::max(parameter(1, 0, 1) - 1, 0);
+    const auto press = reported_press(parameter(0, 0, 0), modifiers, parameter(1, 1, 1),
+                                      parameter(2, 0, 0), encoding_ == Encoding::Utf8);
+    if (!press) {
+        return;
+    }
+    // Reported as a key, Ctrl-C is no longer the terminal's signal: it is
+    // made one here, as the terminal would have.
+    const std::pair<std::uint8_t, int> signals[] = {{signal_keys_.interrupt, SIGINT},
+                                                    {signal_keys_.quit, SIGQUIT},
+                                                    {signal_keys_.suspend, SIGTSTP}};
+    for (const auto& [code, signo] : signals) {
+        if (code != 0 && !press->modifier_alone && press->code == code) {
+            pending_signals_ |= 1U << signo;
+            return;
+        }
+    }
+    emit(*press);
 }
 
 void KeyParser::linux_function(std::uint8_t byte) {
@@ -324,8 +509,7 @@ void KeyParser::utf8(std::uint8_t byte) {
     constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
     const bool valid = utf8_point_ >= smallest[static_cast<std::size_t>(utf8_size_)] &&
                        utf8_point_ <= 0x10FFFF && !(utf8_point_ >= 0xD800 && utf8_point_ <= 0xDFFF);
-    const auto code = valid ? cp437::code_of(utf8_point_) : std::nullopt;
-    emit({code && *code >= 0x80 ? *code : static_cast<std::uint8_t>('?'), 0});
+    emit(valid ? character_key(utf8_point_, true) : KeyPress{'?', 0});
 }
 
 void KeyParser::skip(std::uint8_t byte) {

@@ -27,6 +27,13 @@ namespace cpushow {
 //   code 0, scan 0.
 // - Esc and a character (Alt) is code 0 and the PC's Alt code of that key:
 //   its scan code, and 78h-83h for the digit row.
+// - A key report (CSI key ; 1 + modifiers : event ; text u, from a terminal
+//   asked to report every key) gives the key the same key gives as bytes:
+//   its text, else its control byte or Alt code, else the key's own code;
+//   Shift-Tab is code 0, scan 0Fh, and the keypad's numbers are the keys
+//   they stand for. A modifier or lock key alone gives modifier_press.
+//   Repeats count as presses; releases give nothing, also for cursor and
+//   function keys (CSI 1;1:3A).
 // - A lone Esc, or a sequence cut off, waits: expire() completes it once
 //   escape_timeout has passed since its last byte, Esc as code 27, scan 1.
 //
@@ -55,6 +62,19 @@ public:
     // When expire() will complete the waiting key; empty when none waits.
     std::optional<Clock::time_point> deadline() const;
 
+    // The control codes of the keys that signal (the terminal's INTR, QUIT
+    // and SUSP characters; 0 for none). Only a key report can carry them:
+    // sent as bytes, the terminal has made them signals already.
+    struct SignalKeys {
+        std::uint8_t interrupt = 0;
+        std::uint8_t quit = 0;
+        std::uint8_t suspend = 0;
+    };
+    void set_signal_keys(SignalKeys keys);
+    // A signal a reported key stands for (SIGINT, SIGQUIT, SIGTSTP), each
+    // once, in that order; 0 when there is none.
+    int take_signal();
+
     std::optional<KeyPress> take();
     std::size_t queued() const { return queue_.size(); }
     // Keys completed while the queue was full: lost, though each was a key press.
@@ -73,14 +93,19 @@ private:
     bool start_utf8(std::uint8_t lead, bool alt);
     // Ends the sequence under way with the key for what was read of it.
     void abandon();
+    int parameter(std::size_t field, std::size_t sub_field, int absent) const;
+    void report_key();
     void emit(KeyPress key);
     void emit_unknown() { emit({0, 0}); }
 
     Encoding encoding_;
     State state_ = State::Ground;
     std::size_t sequence_bytes_ = 0;  // bytes of the sequence under way, Esc included
-    int first_parameter_ = 0;         // of a CSI or SS3 sequence
-    bool in_first_parameter_ = true;
+    // Of a CSI or SS3 sequence: the first fields (;) and of each the first
+    // sub-fields (:), -1 where absent.
+    std::array<std::array<std::int32_t, 3>, 3> parameters_{};
+    std::size_t field_ = 0;
+    std::size_t sub_field_ = 0;
     bool unusual_ = false;  // a private marker or intermediate byte was seen
     char32_t utf8_point_ = 0;
     int utf8_left_ = 0;
@@ -90,7 +115,10 @@ private:
 
     BoundedQueue<KeyPress, queue_capacity> queue_;
     std::uint64_t dropped_ = 0;
-    std::size_t completed_ = 0;  // keys completed by the current call
+    std::size_t completed_ = 0;
+    SignalKeys signal_keys_{};
+    unsigned pending_signals_ =
+        0;  // 1 << signo for each signal key reported  // keys completed by the current call
 };
 
 }  // namespace cpushow

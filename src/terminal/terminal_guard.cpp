@@ -45,12 +45,18 @@ struct CrashRestore {
 };
 CrashRestore crash_restore;
 std::atomic<bool> crash_restore_armed{false};
+std::atomic<bool> crash_restore_key_reports{false};
 
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 extern "C" void restore_and_reraise(int signo) {
     // Only async-signal-safe calls, and only once.
     if (crash_restore_armed.exchange(false)) {
+        if (crash_restore_key_reports.load()) {
+            const std::string_view off = terminal_modes::key_reports_off;
+            [[maybe_unused]] const ssize_t ignored =
+                ::write(crash_restore.out_fd, off.data(), off.size());
+        }
         const std::string_view leave = terminal_modes::leave;
         [[maybe_unused]] const ssize_t ignored =
             ::write(crash_restore.out_fd, leave.data(), leave.size());
@@ -118,6 +124,21 @@ void TerminalGuard::take() {
     arm_crash_restore(in_fd_, out_fd_, saved_);
     taken_ = true;
     write_all(out_fd_, terminal_modes::enter);
+    if (key_reports_) {
+        write_all(out_fd_, terminal_modes::key_reports_on);
+        crash_restore_key_reports.store(true);
+    }
+}
+
+void TerminalGuard::report_all_keys() {
+    if (key_reports_) {
+        return;
+    }
+    key_reports_ = true;
+    if (taken_) {
+        write_all(out_fd_, terminal_modes::key_reports_on);
+        crash_restore_key_reports.store(true);
+    }
 }
 
 void TerminalGuard::reassert() {
@@ -128,6 +149,12 @@ void TerminalGuard::reassert() {
     const termios raw = raw_from(saved_);
     set_settings(in_fd_, TCSANOW, raw);
     write_all(out_fd_, terminal_modes::enter);
+    if (key_reports_) {
+        // Off and on again: one entry on the terminal's stack, whatever
+        // happened to it meanwhile.
+        write_all(out_fd_, terminal_modes::key_reports_off);
+        write_all(out_fd_, terminal_modes::key_reports_on);
+    }
 }
 
 void TerminalGuard::release() {
@@ -135,6 +162,10 @@ void TerminalGuard::release() {
         return;
     }
     taken_ = false;
+    if (key_reports_) {
+        write_all(out_fd_, terminal_modes::key_reports_off);
+        crash_restore_key_reports.store(false);
+    }
     write_all(out_fd_, terminal_modes::leave);
     // TCSAFLUSH: keys typed after the last prompt are the show's, not the shell's.
     const bool restored = set_settings(in_fd_, TCSAFLUSH, saved_);

@@ -9,6 +9,8 @@ namespace cpushow {
 // it turns on is undone, in reverse order, by release() and by the
 // destructor; the termios settings come back exactly as found. A crash
 // (SIGSEGV, SIGABRT, ...) while the terminal is taken restores it too.
+// Where the terminal reports every key as an escape code, that is turned on
+// with the screen modes and off before them, on each of these paths.
 class TerminalGuard {
 public:
     // Throws std::runtime_error when `in_fd` is not a terminal.
@@ -22,12 +24,19 @@ public:
     // Sets raw mode and the screen modes again over a terminal already taken,
     // after something else may have changed them (a stop and continue).
     void reassert();
+    // Turns on key reports (the terminal said it can give them) now, if the
+    // terminal is taken, and at every later take().
+    void report_all_keys();
+    bool reports_all_keys() const { return key_reports_; }
+    // The settings found, which the show's signal keys come from.
+    const termios& saved() const { return saved_; }
 
 private:
     int in_fd_;
     int out_fd_;
     termios saved_{};
     bool taken_ = false;
+    bool key_reports_ = false;
 };
 
 }  // namespace cpushow

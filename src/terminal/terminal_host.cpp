@@ -19,6 +19,16 @@ namespace {
 
 constexpr int exit_code_for_lost_terminal = 1;
 
+// CSI ? flags u: the terminal speaks the keyboard protocol.
+bool is_key_flags_answer(std::string_view answer) {
+    constexpr std::string_view start = "\x1b[?";
+    if (!answer.starts_with(start) || !answer.ends_with('u')) {
+        return false;
+    }
+    const std::string_view flags = answer.substr(start.size(), answer.size() - start.size() - 1);
+    return std::all_of(flags.begin(), flags.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 timespec timespec_of(std::chrono::nanoseconds duration) {
     const auto ns = std::max<std::int64_t>(duration.count(), 0);
     return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
@@ -34,6 +44,12 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
     profile_ = {query_size(), options.depth, options.glyphs, options.capabilities,
                 xterm_default_palette};
     guard_.take();
+    const termios& found = guard_.saved();
+    if ((found.c_lflag & ISIG) != 0) {
+        parser_.set_signal_keys({found.c_cc[VINTR], found.c_cc[VQUIT], found.c_cc[VSUSP]});
+    }
+    // Asked once; the answers come with the input, whenever they come.
+    write_out(query_.request());
 }
 
 TerminalHost::~TerminalHost() {
@@ -80,8 +96,10 @@ void TerminalHost::wait(WaitFor reason) {
             return;
         }
         std::optional<Clock::time_point> wake = end;
-        if (const auto pending = parser_.deadline()) {
-            wake = wake ? std::min(*wake, *pending) : *pending;
+        for (const auto pending : {parser_.deadline(), query_.deadline()}) {
+            if (pending) {
+                wake = wake ? std::min(*wake, *pending) : *pending;
+            }
         }
         const timespec timeout = timespec_of(wake ? *wake - now : std::chrono::nanoseconds{});
         pollfd watched[2] = {{options_.in_fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
@@ -99,7 +117,11 @@ void TerminalHost::wait(WaitFor reason) {
                 terminal_gone();
             }
         }
-        parser_.expire(Clock::now());
+        const Clock::time_point after = Clock::now();
+        parser_.feed(query_.expire(after), query_.last_byte());
+        parser_.expire(after);
+        drop_keys_while_hidden();
+        raise_signal_keys();
     }
 }
 
@@ -154,8 +176,10 @@ void TerminalHost::read_input() {
     char bytes[4096];
     const ssize_t count = ::read(options_.in_fd, bytes, sizeof bytes);
     if (count > 0) {
-        parser_.feed(std::string_view(bytes, static_cast<std::size_t>(count)),
-                     KeyParser::Clock::now());
+        const auto now = KeyParser::Clock::now();
+        parser_.feed(query_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), now),
+                     now);
+        take_answers();
         drop_keys_while_hidden();
         return;
     }
@@ -174,6 +198,22 @@ void TerminalHost::drop_keys_while_hidden() {
     if (!placement_for(profile_.size).fits) {
         while (parser_.take()) {
         }
+    }
+}
+
+void TerminalHost::take_answers() {
+    const std::vector<std::string>& answers = query_.answers();
+    for (; answers_taken_ < answers.size(); ++answers_taken_) {
+        if (is_key_flags_answer(answers[answers_taken_])) {
+            guard_.report_all_keys();
+        }
+    }
+}
+
+void TerminalHost::raise_signal_keys() {
+    // To the process group, as the terminal sends its signals.
+    while (const int signo = parser_.take_signal()) {
+        ::kill(0, signo);
     }
 }
 

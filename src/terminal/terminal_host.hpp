@@ -7,7 +7,9 @@
 #include "system/signal_pipe.hpp"
 #include "terminal/key_parser.hpp"
 #include "terminal/renderer.hpp"
+#include "terminal/startup_query.hpp"
 #include "terminal/terminal_guard.hpp"
+#include "terminal/terminal_modes.hpp"
 #include "terminal/terminal_options.hpp"
 
 namespace cpushow {
@@ -39,6 +41,8 @@ private:
     void handle_signals();
     void read_input();
     void drop_keys_while_hidden();
+    void take_answers();
+    void raise_signal_keys();
     void write_out(std::string_view bytes);
     void suspend();
     void redraw();
@@ -52,6 +56,9 @@ private:
     TerminalGuard guard_;
     Renderer renderer_;
     KeyParser parser_;
+    // Does the terminal report every key, modifiers alone included?
+    StartupQuery query_{{std::string(terminal_modes::key_flags_query)}};
+    std::size_t answers_taken_ = 0;
     TerminalProfile profile_;
     bool drawn_ = false;  // a screen has been presented and can be redrawn
 };

@@ -19,6 +19,16 @@ inline constexpr std::string_view leave =
 
 inline constexpr std::string_view bell = "\a";
 
+// The keyboard protocol that reports every key, a modifier alone included,
+// as an escape code. The terminal keeps a stack of its flags for each screen,
+// so they are pushed after entering the alternate screen and popped before
+// leaving it.
+inline constexpr std::string_view key_flags_query = "\x1b[?u";  // answered CSI ? flags u
+// Flags 1 (unambiguous Esc and control keys), 2 (press, repeat and release),
+// 8 (every key an escape code, modifiers alone included), 16 (with its text).
+inline constexpr std::string_view key_reports_on = "\x1b[>27u";
+inline constexpr std::string_view key_reports_off = "\x1b[<u";
+
 // What the renderer puts around and into its frames.
 inline constexpr std::string_view sgr_reset = "\x1b[0m";               // SGR: plain colours
 inline constexpr std::string_view synchronised_begin = "\x1b[?2026h";  // frame begins: hold output

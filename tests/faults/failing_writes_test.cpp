@@ -101,8 +101,9 @@ std::size_t count_of(std::string_view text, std::string_view part) {
 // would keep it from ending: it abandons the frame at once, gives the
 // terminal back (the restore also ends the half-written frame) and exits.
 TEST(FailingWrites, ASigtermThatCutsAWriteShortAbandonsTheFrame) {
-    // Write 1 takes the terminal; write 2 is the title's first frame.
-    PtySession session(with_faults("term-short:2"));
+    // Write 1 takes the terminal, write 2 asks what its keyboard reports;
+    // write 3 is the title's first frame.
+    PtySession session(with_faults("term-short:3"));
     session.screen().use_vga_palette();
 
     const auto status = session.wait_exit();

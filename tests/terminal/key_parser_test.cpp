@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ std::vector<KeyPress> parse_then_wait(std::string_view bytes) {
 std::string describe(const std::vector<KeyPress>& keys) {
     std::string text;
     for (const auto& key : keys) {
-        text += "{" + std::to_string(key.code) + "," + std::to_string(key.scan) + "}";
+        text += key.modifier_alone
+                    ? std::string("{modifier}")
+                    : "{" + std::to_string(key.code) + "," + std::to_string(key.scan) + "}";
     }
     return text;
 }
@@ -148,6 +151,44 @@ const std::vector<KeyCase> complete_cases = {
      "\xc3"
      "a",
      {{'?', 0}, {'a', 0x1E}}},
+    // Key reports (CSI key ; 1 + modifiers : event ; text u) give the keys
+    // the same key would have given as bytes.
+    {"report: letter", "\x1b[97u", {{'a', 0x1E}}},
+    {"report: letter with its text", "\x1b[97;;97u", {{'a', 0x1E}}},
+    {"report: shifted letter's text", "\x1b[97;2;65u", {{'A', 0x1E}}},
+    {"report: shifted letter without text", "\x1b[97;2u", {{'A', 0x1E}}},
+    {"report: shifted digit without text", "\x1b[49;2u", {{'!', 0x02}}},
+    {"report: caps lock on changes nothing", "\x1b[97;65;97u", {{'a', 0x1E}}},
+    {"report: repeat is a press", "\x1b[97;1:2;97u", {{'a', 0x1E}}},
+    {"report: release gives nothing", "\x1b[97;1:3;97u", {}},
+    {"report: accented text", "\x1b[233;;233u", {{130, 0}}},
+    {"report: text outside the code page", "\x1b[8364;;8364u", {{'?', 0}}},
+    {"report: enter", "\x1b[13u", {{13, 0x1C}}},
+    {"report: esc", "\x1b[27u", {{27, 0x01}}},
+    {"report: tab", "\x1b[9u", {{9, 0x0F}}},
+    {"report: shift-tab", "\x1b[9;2u", {special(0x0F)}},
+    {"report: backspace", "\x1b[127u", {{127, 0x0E}}},
+    {"report: ctrl-a", "\x1b[97;5u", {{1, 0x1E}}},
+    {"report: ctrl-c without signal keys", "\x1b[99;5u", {{3, 0x2E}}},
+    {"report: ctrl-space", "\x1b[32;5u", {{0, 0x03}}},
+    {"report: alt-x", "\x1b[120;3u", {special(0x2D)}},
+    {"report: alt-1", "\x1b[49;3u", {special(0x78)}},
+    {"report: ctrl-alt-a", "\x1b[97;7u", {special(0x1E)}},
+    {"report: left shift alone", "\x1b[57441;2u", {modifier_press}},
+    {"report: right ctrl alone", "\x1b[57448;5u", {modifier_press}},
+    {"report: left alt repeating", "\x1b[57443;3:2u", {modifier_press}},
+    {"report: caps lock", "\x1b[57358u", {modifier_press}},
+    {"report: shift let go", "\x1b[57441;1:3u", {}},
+    {"report: up", "\x1b[1;1:1A", {special(0x48)}},
+    {"report: up let go", "\x1b[1;1:3A", {}},
+    {"report: delete let go", "\x1b[3;1:3~", {}},
+    {"report: f3", "\x1b[13~", {special(0x3D)}},
+    {"report: keypad 5", "\x1b[57404u", {{'5', 0x06}}},
+    {"report: keypad up", "\x1b[57419u", {special(0x48)}},
+    {"report: keypad enter", "\x1b[57414u", {{13, 0x1C}}},
+    {"report: keypad centre", "\x1b[57427~", {special(0x4C)}},
+    {"report: a media key", "\x1b[57428u", {unknown}},
+    {"report: the keyboard flags", "\x1b[?27u", {unknown}},
 };
 
 TEST(KeyParser, EachInputGivesItsKeys) {
@@ -243,6 +284,49 @@ TEST(KeyParser, SplittingTheStreamAnywhereGivesTheSameKeys) {
         bytes.push_back(all.substr(at, 1));
     }
     EXPECT_EQ(describe(feed_in_pieces(bytes)), describe(expected));
+}
+
+// Reported as keys, the terminal's signal keys become signals, once per
+// press or repeat, and give no key.
+TEST(KeyParser, ReportedSignalKeysAreSignalsNotKeys) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> signals;
+        std::vector<KeyPress> keys;
+    };
+    const std::vector<Case> cases = {
+        {"ctrl-c", "\x1b[99;5u", {SIGINT}, {}},
+        {"ctrl-backslash", "\x1b[92;5u", {SIGQUIT}, {}},
+        {"ctrl-z", "\x1b[122;5u", {SIGTSTP}, {}},
+        {"ctrl-c repeating", "\x1b[99;5:2u", {SIGINT}, {}},
+        {"ctrl-c let go", "\x1b[99;5:3u", {}, {}},
+        {"ctrl-shift-c", "\x1b[99;6u", {SIGINT}, {}},
+        {"plain c", "\x1b[99;;99u", {}, {{'c', 0x2E}}},
+        {"all three, twice",
+         "\x1b[122;5u\x1b[99;5u\x1b[92;5u\x1b[99;5u",
+         {SIGINT, SIGQUIT, SIGTSTP},
+         {}},
+        {"as a byte it is a key", "\x03", {}, {{3, 0x2E}}},
+    };
+    for (const auto& c : cases) {
+        KeyParser parser;
+        parser.set_signal_keys({0x03, 0x1C, 0x1A});
+        parser.feed(c.bytes, start);
+        std::vector<int> signals;
+        while (const int signo = parser.take_signal()) {
+            signals.push_back(signo);
+        }
+        EXPECT_EQ(signals, c.signals) << c.name;
+        EXPECT_EQ(describe(take_all(parser)), describe(c.keys)) << c.name;
+    }
+}
+
+TEST(KeyParser, WithoutSignalKeysNoReportSignals) {
+    KeyParser parser;
+    parser.feed("\x1b[99;5u\x1b[92;5u\x1b[122;5u", start);
+    EXPECT_EQ(parser.take_signal(), 0);
+    EXPECT_EQ(parser.queued(), 3U);
 }
 
 TEST(KeyParser, AnOverlongSequenceIsOneKeyAndItsRestIsSkipped) {
