@@ -115,10 +115,9 @@ private:
 
     BoundedQueue<KeyPress, queue_capacity> queue_;
     std::uint64_t dropped_ = 0;
-    std::size_t completed_ = 0;
+    std::size_t completed_ = 0;  // keys completed by the current call
     SignalKeys signal_keys_{};
-    unsigned pending_signals_ =
-        0;  // 1 << signo for each signal key reported  // keys completed by the current call
+    unsigned pending_signals_ = 0;  // 1 << signo for each signal key reported
 };
 
 }  // namespace cpushow

@@ -19,9 +19,8 @@ constexpr bool is_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7
 
 StartupQuery::StartupQuery(std::vector<std::string> questions)
     : questions_(std::move(questions)),
-      osc_answers_(std::any_of(questions_.begin(), questions_.end(), [](const std::string& q) {
-          return q.starts_with("\x1b]");
-      })) {}
+      osc_answers_(std::any_of(questions_.begin(), questions_.end(),
+                               [](const std::string& q) { return q.starts_with("\x1b]"); })) {}
 
 std::string StartupQuery::request() const {
     std::string bytes;

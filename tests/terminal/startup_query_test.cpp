@@ -32,9 +32,18 @@ struct Arrival {
 void PrintTo(const Arrival& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<Arrival> arrivals = {
-    {"both answers", {keyboard_question}, "\x1b[?0u\x1b[?62;22c", "", {"\x1b[?0u", "\x1b[?62;22c"},
+    {"both answers",
+     {keyboard_question},
+     "\x1b[?0u\x1b[?62;22c",
+     "",
+     {"\x1b[?0u", "\x1b[?62;22c"},
      true},
-    {"the fence alone: no keyboard reports", {keyboard_question}, "\x1b[?6c", "", {"\x1b[?6c"}, true},
+    {"the fence alone: no keyboard reports",
+     {keyboard_question},
+     "\x1b[?6c",
+     "",
+     {"\x1b[?6c"},
+     true},
     {"keys typed before, between and after",
      {keyboard_question},
      "ab\x1b[?1ucd\x1b[?1;2ce\x1b[?5u",
