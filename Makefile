@@ -75,6 +75,7 @@ bench: test-build
 	$(BUILD)/bytes_bench
 	$(BUILD)/renderer_bench
 	$(BUILD)/terminal_run_bench
+	@if [ -x $(BUILD)/window_run_bench ]; then $(BUILD)/window_run_bench; fi
 
 # clang-tidy over every source file, in parallel; any finding fails.
 tidy: test-build

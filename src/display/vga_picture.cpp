@@ -70,8 +70,14 @@ IndexedPicture vga_picture(const Font8x16& font, const TextScreen::Cells& cells,
         const auto first_row = static_cast<std::size_t>((band + line) * scale);
         std::uint8_t* out = picture.indices.data() + first_row * width +
                             static_cast<std::size_t>(border_width) * scale;
-        for (const std::uint8_t index : source) {
-            out = std::fill_n(out, scale, index);
+        if (scale == 1) {
+            // The window's scale-1 picture, made at every change: one copy,
+            // not a fill for each pixel.
+            std::copy(source.begin(), source.end(), out);
+        } else {
+            for (const std::uint8_t index : source) {
+                out = std::fill_n(out, scale, index);
+            }
         }
         const std::uint8_t* row_start = picture.indices.data() + first_row * width;
         for (int repeat = 1; repeat < scale; ++repeat) {

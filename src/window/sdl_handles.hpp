@@ -6,15 +6,11 @@
 
 namespace cpushow {
 
-// SDL's objects, each destroyed by its owner.
+// SDL's window, destroyed by its owner.
 struct SdlDestroy {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 using SdlWindow = std::unique_ptr<SDL_Window, SdlDestroy>;
-using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlDestroy>;
-using SdlTexture = std::unique_ptr<SDL_Texture, SdlDestroy>;
 
 // SDL's video and events, started without SDL's own signal handlers (the
 // program's signals end it with their own exit statuses) and quit when this

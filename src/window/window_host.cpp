@@ -1,8 +1,10 @@
 #include "window/window_host.hpp"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,18 +85,12 @@ WindowHost::WindowHost(WindowOptions options)
         sdl_failed("cannot open a window");
     }
     SDL_SetWindowMinimumSize(window_.get(), size.width, size.height);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) {
+    // The surface straight into the window's memory (shared with the X
+    // server where it can be), not a texture of a renderer that SDL would
+    // otherwise draw all of at each update.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_.get()) == nullptr) {
         sdl_failed("cannot draw in the window");
-    }
-    // Whole-number scales only; the rest of the window is cleared to the border.
-    SDL_RenderSetLogicalSize(renderer_.get(), size.width, size.height);
-    SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, size.width, size.height));
-    if (!texture_) {
-        sdl_failed("cannot make the window's picture");
     }
     SDL_StartTextInput();
 }
@@ -187,11 +183,6 @@ void WindowHost::handle(const SDL_Event& event) {
         }
         needs_present_ = true;  // shown, exposed, resized: show the picture again
         break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        uploaded_.reset();
-        needs_present_ = true;
-        break;
     case SDL_KEYDOWN:
         handle_key_down(event.key);
         break;
@@ -262,40 +253,97 @@ void WindowHost::draw() {
     }
     IndexedPicture picture =
         vga_picture(options_.font, cells_, border_, blink_phase(), {1, options_.aspect});
-    const bool changed = !uploaded_ || *uploaded_ != picture;
-    if (!changed && !needs_present_) {
+    // The surface goes with each change of the window's size: asked anew each time.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (surface == nullptr) {
+        sdl_failed("cannot draw in the window");
+    }
+    const WindowPlacement place =
+        place_picture(surface->w, surface->h, {picture.width, picture.height});
+    const bool whole = needs_present_ || !drawn_ || place != drawn_place_;
+    const std::vector<LineRun> runs = changed_lines(whole ? nullptr : &*drawn_, picture);
+    if (runs.empty()) {
         return;
     }
-    if (changed) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) {
-            sdl_failed("cannot draw the window's picture");
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        sdl_failed("cannot draw in the window");
+    }
+    const bool new_border = whole || runs.front().end - runs.front().first == picture.height;
+    if (new_border) {
+        const Rgb border = border_rgb(border_);
+        SDL_FillRect(surface, nullptr,
+                     SDL_MapRGB(surface->format, border.red, border.green, border.blue));
+    }
+    std::vector<SDL_Rect> rects;
+    for (const LineRun& lines : runs) {
+        draw_lines(surface, picture, place, lines);
+        rects.push_back({place.left, place.top + lines.first * place.scale,
+                         picture.width * place.scale, (lines.end - lines.first) * place.scale});
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    const int shown = new_border ? SDL_UpdateWindowSurface(window_.get())
+                                 : SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(),
+                                                                static_cast<int>(rects.size()));
+    if (shown != 0) {
+        sdl_failed("cannot show the window's picture");
+    }
+    drawn_ = std::move(picture);
+    drawn_place_ = place;
+    needs_present_ = false;
+}
+
+void WindowHost::draw_lines(SDL_Surface* surface, const IndexedPicture& picture,
+                            const WindowPlacement& place, LineRun lines) {
+    std::array<Uint32, 17> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb colour = picture.palette[i];
+        colours[i] = SDL_MapRGB(surface->format, colour.red, colour.green, colour.blue);
+    }
+    const auto bytes = static_cast<std::size_t>(surface->format->BytesPerPixel);
+    // The window's columns the picture covers; fewer than all of it only when
+    // the window is smaller than the picture at scale 1.
+    const int first_column = std::max(0, place.left);
+    const int end_column = std::min(surface->w, place.left + picture.width * place.scale);
+    if (end_column <= first_column) {
+        return;
+    }
+    const std::size_t line_bytes = static_cast<std::size_t>(end_column - first_column) * bytes;
+    auto* pixels = static_cast<Uint8*>(surface->pixels);
+    for (int y = lines.first; y < lines.end; ++y) {
+        const std::uint8_t* source =
+            picture.indices.data() +
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+        const int first_line = std::max(0, place.top + y * place.scale);
+        const int end_line = std::min(surface->h, place.top + (y + 1) * place.scale);
+        if (end_line <= first_line) {
+            continue;
         }
-        std::array<Uint32, 17> argb{};
-        for (std::size_t i = 0; i < argb.size(); ++i) {
-            const Rgb colour = picture.palette[i];
-            argb[i] = 0xFF000000U | Uint32{colour.red} << 16 | Uint32{colour.green} << 8 |
-                      Uint32{colour.blue};
-        }
-        for (int y = 0; y < picture.height; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) +
-                                                  static_cast<std::ptrdiff_t>(y) * pitch);
-            const std::uint8_t* source =
-                picture.indices.data() + static_cast<std::size_t>(y) * picture.width;
-            for (int x = 0; x < picture.width; ++x) {
-                row[x] = argb[source[x]];
+        // One line of the window drawn, then copied for the scale's other lines.
+        Uint8* row = pixels + static_cast<std::ptrdiff_t>(first_line) * surface->pitch +
+                     static_cast<std::ptrdiff_t>(first_column) * static_cast<std::ptrdiff_t>(bytes);
+        if (bytes == 4 && place.left >= 0) {
+            auto* out = reinterpret_cast<Uint32*>(row);
+            const int end_x = (end_column - place.left) / place.scale;
+            for (int x = 0; x < end_x; ++x) {
+                const Uint32 colour = colours[source[x]];
+                for (int k = 0; k < place.scale; ++k) {
+                    *out++ = colour;
+                }
+            }
+        } else {
+            for (int column = first_column; column < end_column; ++column) {
+                const Uint32 colour = colours[source[(column - place.left) / place.scale]];
+                std::memcpy(row + static_cast<std::size_t>(column - first_column) * bytes, &colour,
+                            bytes);
             }
         }
-        SDL_UnlockTexture(texture_.get());
-        uploaded_ = std::move(picture);
+        for (int line = first_line + 1; line < end_line; ++line) {
+            std::memcpy(row + static_cast<std::ptrdiff_t>(line - first_line) * surface->pitch, row,
+                        line_bytes);
+        }
     }
-    const Rgb border = border_rgb(border_);
-    SDL_SetRenderDrawColor(renderer_.get(), border.red, border.green, border.blue, 0xFF);
-    SDL_RenderClear(renderer_.get());  // the letterbox too, not only the picture
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-    SDL_RenderPresent(renderer_.get());
-    needs_present_ = false;
 }
 
 void WindowHost::ring_bell() {}

@@ -10,6 +10,7 @@
 #include "system/signal_pipe.hpp"
 #include "window/sdl_handles.hpp"
 #include "window/signal_waker.hpp"
+#include "window/window_placement.hpp"
 
 namespace cpushow {
 
@@ -21,7 +22,10 @@ struct WindowOptions {
 
 // A window of its own as the PC's display, keyboard and timer: the VGA's
 // picture of the screen, scaled by the largest whole number that fits, the
-// rest of the window in the border colour. Waits sleep in SDL's event wait
+// rest of the window in the border colour. The window's own surface is drawn
+// by the processor, only the lines that changed: a renderer would draw the
+// whole window for each change, through OpenGL in software where there is no
+// graphics processor. Waits sleep in SDL's event wait
 // until what they wait for (a key, a tick boundary), a window event, a signal
 // or, while a blinking cell is shown, the next change of the blink. Closing the window
 // ends the show (ShowStopped with 0); SIGTERM, SIGHUP, SIGINT and SIGQUIT end
@@ -50,8 +54,12 @@ private:
     void handle_key_down(const SDL_KeyboardEvent& key);
     void handle_signals();
     void toggle_full_screen();
-    // The picture of the screen as it is now, uploaded if it changed.
+    // The picture of the screen as it is now, drawn into the window where it
+    // changed, or all of it when the window needs it.
     void draw();
+    // Lines [first, end) of `picture` into the window surface at `place`.
+    void draw_lines(SDL_Surface* surface, const IndexedPicture& picture,
+                    const WindowPlacement& place, LineRun lines);
     BlinkPhase blink_phase() const;
     std::optional<Clock::time_point> next_blink_change() const;
 
@@ -60,8 +68,6 @@ private:
     SignalPipe signals_;
     SdlVideo video_;
     SdlWindow window_;
-    SdlRenderer renderer_;
-    SdlTexture texture_;
     Uint32 signal_event_ = 0;
     SignalWaker waker_;
 
@@ -69,7 +75,9 @@ private:
     int border_ = 0;
     bool blinking_ = false;  // some cell shown has the blink bit
     bool shown_once_ = false;
-    std::optional<IndexedPicture> uploaded_;
+    // What the window shows now, and where.
+    std::optional<IndexedPicture> drawn_;
+    WindowPlacement drawn_place_;
     bool needs_present_ = false;
     Clock::time_point blink_start_ = Clock::now();
     std::deque<KeyPress> keys_;

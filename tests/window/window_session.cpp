@@ -102,28 +102,32 @@ IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink) {
     return vga_picture(vga_font(), cells, screen.border, blink);
 }
 
-WindowSession::WindowSession(std::vector<std::string> arguments) {
+WindowSession::WindowSession(std::vector<std::string> arguments,
+                             std::vector<std::string> environment) {
     std::array<int, 2> err{};
     if (::pipe2(err.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // Everything the child needs, made before the fork.
     const std::string binary = program_binary();
-    const std::string display_variable = "DISPLAY=" + display_.name();
+    std::string display_variable = "DISPLAY=" + display_.name();
+    std::string lang = "LANG=C.UTF-8";
+    std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp = {display_variable.data(), lang.data()};
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(err[1], 2);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        std::string lang = "LANG=C.UTF-8";
-        std::vector<char*> envp = {const_cast<char*>(display_variable.c_str()), lang.data(),
-                                   nullptr};
         ::execve(binary.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }

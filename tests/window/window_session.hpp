@@ -52,7 +52,9 @@ const Font8x16& vga_font();
 // as pixels and driven with keys through XTEST.
 class WindowSession {
 public:
-    explicit WindowSession(std::vector<std::string> arguments = {"--window"});
+    // `environment`: more "NAME=value" entries beside DISPLAY and LANG.
+    explicit WindowSession(std::vector<std::string> arguments = {"--window"},
+                           std::vector<std::string> environment = {});
     ~WindowSession();
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
