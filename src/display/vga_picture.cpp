@@ -1,16 +1,39 @@
 #include "display/vga_picture.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace cpushow {
 namespace {
 
 constexpr bool repeats_eighth_column(std::uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
 
+// For each byte of glyph bits, its eight pixels as bytes of 0xFF (set) or 0
+// (clear), leftmost pixel first in memory.
+constexpr std::array<std::uint64_t, 256> pixel_masks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned x = 0; x < 8; ++x) {
+            if (((bits >> (7 - x)) & 1U) != 0) {
+                masks[bits] |= std::uint64_t{0xFF} << (8 * x);
+            }
+        }
+    }
+    return masks;
+}();
+
+constexpr std::uint64_t repeated(std::uint8_t index) {
+    return std::uint64_t{index} * 0x0101010101010101ULL;
+}
+
 // One scale-1 line of the text area: 720 colour indices for a pixel row of
-// one screen row.
+// one screen row, eight pixels of a cell at once.
 void text_line(const Font8x16& font, const TextScreen::Cells& cells, int row, int glyph_row,
                BlinkPhase blink, std::uint8_t* out) {
+    static_assert(std::endian::native == std::endian::little, "pixel masks are little-endian");
     for (int column = 0; column < screen_columns; ++column) {
         const Cell& cell = cells[static_cast<std::size_t>(row * screen_columns + column)];
         const auto foreground = static_cast<std::uint8_t>(foreground_of(cell.attribute));
@@ -18,9 +41,10 @@ void text_line(const Font8x16& font, const TextScreen::Cells& cells, int row, in
         const bool hidden = blinks(cell.attribute) && blink == BlinkPhase::Hidden;
         const unsigned bits =
             hidden ? 0U : font.glyphs[cell.code][static_cast<std::size_t>(glyph_row)];
-        for (int x = 0; x < 8; ++x) {
-            *out++ = ((bits >> (7 - x)) & 1U) != 0 ? foreground : background;
-        }
+        const std::uint64_t mask = pixel_masks[bits & 0xFFU];
+        const std::uint64_t eight = (repeated(foreground) & mask) | (repeated(background) & ~mask);
+        std::memcpy(out, &eight, sizeof eight);
+        out += 8;
         *out++ = repeats_eighth_column(cell.code) && (bits & 1U) != 0 ? foreground : background;
     }
 }
@@ -43,13 +67,19 @@ PictureSize picture_size(PictureOptions options) {
 
 IndexedPicture vga_picture(const Font8x16& font, const TextScreen::Cells& cells, int border,
                            BlinkPhase blink, PictureOptions options) {
+    IndexedPicture picture;
+    make_vga_picture(picture, font, cells, border, blink, options);
+    return picture;
+}
+
+void make_vga_picture(IndexedPicture& picture, const Font8x16& font, const TextScreen::Cells& cells,
+                      int border, BlinkPhase blink, PictureOptions options) {
     const int scale = std::max(options.scale, 1);
     const bool tall = options.aspect == Aspect::FourByThree;
     const int lines = tall ? tall_text_height : text_height;
     const int band = tall ? tall_border_height : border_height;
     const PictureSize size = picture_size(options);
 
-    IndexedPicture picture;
     picture.width = size.width;
     picture.height = size.height;
     std::copy(vga_palette.begin(), vga_palette.end(), picture.palette.begin());
@@ -86,7 +116,6 @@ IndexedPicture vga_picture(const Font8x16& font, const TextScreen::Cells& cells,
                 picture.indices.data() + (first_row + static_cast<std::size_t>(repeat)) * width);
         }
     }
-    return picture;
 }
 
 }  // namespace cpushow

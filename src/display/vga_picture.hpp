@@ -91,5 +91,9 @@ struct IndexedPicture {
 // cursor is drawn.
 IndexedPicture vga_picture(const Font8x16& font, const TextScreen::Cells& cells, int border,
                            BlinkPhase blink, PictureOptions options = {});
+// The same picture made in `picture`, reusing its storage: a window makes one
+// at every change of the screen.
+void make_vga_picture(IndexedPicture& picture, const Font8x16& font, const TextScreen::Cells& cells,
+                      int border, BlinkPhase blink, PictureOptions options = {});
 
 }  // namespace cpushow

@@ -251,8 +251,8 @@ void WindowHost::draw() {
     if (!shown_once_) {
         return;
     }
-    IndexedPicture picture =
-        vga_picture(options_.font, cells_, border_, blink_phase(), {1, options_.aspect});
+    IndexedPicture& picture = next_;
+    make_vga_picture(picture, options_.font, cells_, border_, blink_phase(), {1, options_.aspect});
     // The surface goes with each change of the window's size: asked anew each time.
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) {
@@ -289,7 +289,12 @@ void WindowHost::draw() {
     if (shown != 0) {
         sdl_failed("cannot show the window's picture");
     }
-    drawn_ = std::move(picture);
+    // The picture drawn is kept; the one it replaces lends its storage to the next.
+    if (drawn_) {
+        std::swap(*drawn_, next_);
+    } else {
+        drawn_ = std::move(next_);
+    }
     drawn_place_ = place;
     needs_present_ = false;
 }

@@ -77,6 +77,7 @@ private:
     bool shown_once_ = false;
     // What the window shows now, and where.
     std::optional<IndexedPicture> drawn_;
+    IndexedPicture next_;  // storage for the picture made next
     WindowPlacement drawn_place_;
     bool needs_present_ = false;
     Clock::time_point blink_start_ = Clock::now();
