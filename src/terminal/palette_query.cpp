@@ -39,6 +39,7 @@ std::optional<std::string_view> take_until(std::string_view& text, char separato
 
 std::vector<std::string> palette_questions() {
     std::vector<std::string> questions;
+    questions.reserve(ansi_colours);
     for (int ansi = 0; ansi < ansi_colours; ++ansi) {
         questions.push_back(std::string(osc_start) + std::to_string(ansi) + ";?" +
                             std::string(string_terminator));
