@@ -11,6 +11,7 @@ namespace cpushow {
 namespace {
 
 constexpr int direct_colour_count = 1 << 24;
+constexpr std::string_view osc_palette_entry = "\x1b]4;";
 
 std::string_view environment(const char* name) {
     const char* value = std::getenv(name);
@@ -60,6 +61,9 @@ TerminalOptions terminal_options_for(std::string_view name, const TerminalDescri
     if (environment.no_color) {
         options.depth = ColourDepth::Monochrome;
     }
+    options.ask_palette = options.depth == ColourDepth::Colours16 &&
+                          (description.initialize_colour.empty() ||
+                           description.initialize_colour.starts_with(osc_palette_entry));
     return options;
 }
 

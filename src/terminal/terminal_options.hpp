@@ -21,6 +21,7 @@ struct TerminalDescription {
     bool erase_line = false;           // el
     bool background_erase = false;     // bce
     std::string alternate_characters;  // acsc, where smacs and rmacs are given too
+    std::string initialize_colour;     // initc: how a palette entry is set
 };
 
 // The description of a terminal name; one not found where the name is empty
@@ -41,6 +42,10 @@ struct TerminalOptions {
     ColourDepth depth = ColourDepth::TrueColour;
     GlyphSet glyphs = GlyphSet::Utf8;
     TerminalCapabilities capabilities{};
+    // Ask the terminal what its sixteen colours look like (OSC 4): with
+    // sixteen colours, unless its description sets palette entries some
+    // other way, which says it does not speak OSC 4 (as the Linux console).
+    bool ask_palette = false;
     // Set when the terminal cannot show the show: why, in one line.
     std::optional<std::string> refusal;
 };

@@ -74,6 +74,35 @@ const DescribedCase described_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDescriptions, ::testing::ValuesIn(described_cases),
                          case_name);
 
+// Only sixteen-colour output depends on the palette, and a terminal that sets
+// its palette entries other than by OSC 4 may print the question instead.
+TEST(TerminalOptions, ThePaletteIsAskedForWithSixteenColoursOfTerminalsThatSpeakOsc4) {
+    struct Case {
+        const char* term;
+        bool no_color;
+        bool ask;
+    };
+    const Case cases[] = {
+        {"xterm", false, true},
+        {"xterm-16color", false, true},
+        {"no-such-terminal", false, true},
+        {"", false, true},
+        {"linux", false, false},
+        {"putty", false, false},
+        {"xterm-256color", false, false},
+        {"xterm-direct", false, false},
+        {"xterm", true, false},
+    };
+    for (const Case& c : cases) {
+        TerminalEnvironment environment;
+        environment.no_color = c.no_color;
+        EXPECT_EQ(terminal_options_for(c.term, read_terminal_description(c.term), environment)
+                      .ask_palette,
+                  c.ask)
+            << c.term << (c.no_color ? " with NO_COLOR" : "");
+    }
+}
+
 TEST(TerminalOptions, TheLocaleDecidesTheGlyphs) {
     const TerminalDescription xterm = read_terminal_description("xterm-256color");
     EXPECT_EQ(terminal_options_for("xterm-256color", xterm, {"", false, true}).glyphs,
