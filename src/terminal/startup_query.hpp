@@ -29,7 +29,9 @@ public:
 
     static constexpr std::chrono::milliseconds hold_timeout{25};
     static constexpr std::size_t max_answer_bytes = 256;
-    static constexpr std::size_t max_answers = 16;
+    // Room for an answer to each question asked (the key flags and the
+    // sixteen palette entries) and the fence.
+    static constexpr std::size_t max_answers = 24;
     static constexpr std::string_view device_attributes_request = "\x1b[c";
 
     // `questions`: the requests to send, each whole, before the fence.

@@ -11,6 +11,7 @@
 #include "system/fd_io.hpp"
 #include "system/local_clock.hpp"
 #include "system/os_version.hpp"
+#include "terminal/palette_query.hpp"
 #include "terminal/terminal_modes.hpp"
 
 namespace cpushow {
@@ -29,6 +30,15 @@ bool is_key_flags_answer(std::string_view answer) {
     return std::all_of(flags.begin(), flags.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::vector<std::string> startup_questions(const TerminalOptions& options) {
+    std::vector<std::string> questions{std::string(terminal_modes::key_flags_query)};
+    if (options.ask_palette) {
+        const std::vector<std::string> palette = palette_questions();
+        questions.insert(questions.end(), palette.begin(), palette.end());
+    }
+    return questions;
+}
+
 timespec timespec_of(std::chrono::nanoseconds duration) {
     const auto ns = std::max<std::int64_t>(duration.count(), 0);
     return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
@@ -40,7 +50,8 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
     : options_(options),
       guard_(options.in_fd, options.out_fd),
       parser_(options.glyphs == GlyphSet::Utf8 ? KeyParser::Encoding::Utf8
-                                               : KeyParser::Encoding::SingleByte) {
+                                               : KeyParser::Encoding::SingleByte),
+      query_(startup_questions(options)) {
     profile_ = {query_size(), options.depth, options.glyphs, options.capabilities,
                 xterm_default_palette};
     guard_.take();
@@ -206,6 +217,18 @@ void TerminalHost::take_answers() {
     for (; answers_taken_ < answers.size(); ++answers_taken_) {
         if (is_key_flags_answer(answers[answers_taken_])) {
             guard_.report_all_keys();
+        }
+    }
+    // Once the fence is answered every palette entry that will come has come:
+    // the colours are chosen again from what the terminal shows, at once.
+    if (options_.ask_palette && query_.answered() && !palette_taken_) {
+        palette_taken_ = true;
+        const AnsiPalette shown = palette_from_answers(answers, xterm_default_palette);
+        if (shown != profile_.palette) {
+            profile_.palette = shown;
+            if (drawn_) {
+                write_out(renderer_.frame(profile_));
+            }
         }
     }
 }

@@ -56,9 +56,11 @@ private:
     TerminalGuard guard_;
     Renderer renderer_;
     KeyParser parser_;
-    // Does the terminal report every key, modifiers alone included?
-    StartupQuery query_{{std::string(terminal_modes::key_flags_query)}};
+    // Does the terminal report every key, modifiers alone included? And,
+    // where the options say so, what do its sixteen colours look like?
+    StartupQuery query_;
     std::size_t answers_taken_ = 0;
+    bool palette_taken_ = false;  // the answered palette is in profile_
     TerminalProfile profile_;
     bool drawn_ = false;  // a screen has been presented and can be redrawn
 };

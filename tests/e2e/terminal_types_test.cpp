@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -212,6 +213,56 @@ TEST(SixteenColours, ReportTextsAreReadableInXtermsPalette) {
         }
     }
     EXPECT_GT(letters, 40);
+}
+
+// A terminal that answers the palette question gets each VGA colour drawn in
+// the entry that looks nearest in its answer: one that shows the VGA's own
+// colours gets light grey as its light grey (7), where xterm's default
+// palette would give its dark grey (8), and the brown as its brown (3).
+TEST(SixteenColours, ColoursAreChosenFromThePaletteTheTerminalAnswers) {
+    PtySession session({.environment = environment_of("xterm")});
+    // The prompt is looked for in xterm's colours; the cells are compared by index.
+    session.screen().use_palette(xterm_default_palette);
+    ASSERT_TRUE(session.wait_until(
+        [&](const VtermScreen&) { return session.output().find("\x1b[c") != std::string::npos; }));
+    ASSERT_NE(session.output().find("\x1b]4;15;?"), std::string::npos);
+    std::string answers;
+    const auto channel = [](std::uint8_t value) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02x%02x", value, value);
+        return std::string(digits);
+    };
+    for (int ansi = 0; ansi < 16; ++ansi) {
+        const Rgb& rgb = vga_ansi_palette[static_cast<std::size_t>(ansi)];
+        answers += "\x1b]4;" + std::to_string(ansi) + ";rgb:" + channel(rgb.red) + "/" +
+                   channel(rgb.green) + "/" + channel(rgb.blue) + "\x1b\\";
+    }
+    answers += "\x1b[?62;22c";
+    session.send(answers);
+
+    const Presentation presentation{ColourDepth::Colours16, GlyphSet::Utf8};
+    for (int prompt = 0; prompt < 3; ++prompt) {
+        ASSERT_TRUE(wait_for_next_prompt(session, presentation));
+        if (prompt < 2) {
+            session.send("k");
+        }
+    }
+    const ShowScreen report = golden_for_this_machine("report_prompt");
+    int light_grey = 0;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const ShowCell& wanted = report.at(row, column);
+            if (wanted.code == 219) {
+                continue;  // a full block shows no background
+            }
+            const int background = background_of(wanted.attribute);
+            light_grey += background == 7 ? 1 : 0;
+            EXPECT_EQ(session.screen().cell(row - 1, column - 1).background_index,
+                      ansi_of_vga(background))
+                << "row " << row << ", column " << column;
+        }
+    }
+    EXPECT_GT(light_grey, 0);
 }
 
 }  // namespace
