@@ -19,6 +19,7 @@
 #include "run/run_program.hpp"
 #include "system/fd_io.hpp"
 #include "system/os_version.hpp"
+#include "system/signal_pipe.hpp"
 #include "terminal/terminal_host.hpp"
 #if CPUSHOW_WINDOW
 #include "window/window_host.hpp"
@@ -56,6 +57,32 @@ bool has_display() {
     return false;
 }
 
+// Runs the show on `host` to its end: how it ended, with the exit code of a
+// show that ran through.
+ShowStopped run_show(Host& host) {
+    ShowStopped ending{0};
+    try {
+        Console console(host);
+        MachineProcessor processor;
+        ending.exit_code = run_program(console, processor);
+    } catch (const ShowStopped& stopped) {
+        ending = stopped;
+    }
+    // On the way out from here: a late SIGHUP or SIGTERM must not turn the
+    // exit status into a kill while the host gives the terminal back.
+    block_ending_signals();
+    return ending;
+}
+
+// Once the host has gone (and given the terminal back): the exit code, or
+// the end by the signal that stopped the show.
+int leave(const ShowStopped& ending) {
+    if (ending.signal != 0) {
+        end_by_signal(ending.signal);
+    }
+    return ending.exit_code;
+}
+
 int show_in_terminal() {
     if (!is_terminal()) {
         std::fputs("cpushow: needs a terminal (standard input and output must be a terminal)\n",
@@ -67,14 +94,12 @@ int show_in_terminal() {
         std::fprintf(stderr, "cpushow: %s\n", options.refusal->c_str());
         return 1;
     }
-    try {
+    ShowStopped ending;
+    {
         TerminalHost host(options);
-        Console console(host);
-        MachineProcessor processor;
-        return run_program(console, processor);
-    } catch (const ShowStopped& stopped) {
-        return stopped.exit_code;  // the host gave the terminal back as it unwound
+        ending = run_show(host);
     }
+    return leave(ending);
 }
 
 int show_in_window(const CommandLine& line) {
@@ -95,14 +120,12 @@ int show_in_window(const CommandLine& line) {
     }
     options.aspect = line.four_by_three ? Aspect::FourByThree : Aspect::SquarePixels;
     options.full_screen = line.full_screen;
-    try {
+    ShowStopped ending;
+    {
         WindowHost host(std::move(options));
-        Console console(host);
-        MachineProcessor processor;
-        return run_program(console, processor);
-    } catch (const ShowStopped& stopped) {
-        return stopped.exit_code;
+        ending = run_show(host);
     }
+    return leave(ending);
 #else
     (void)line;
     std::fputs("cpushow: this build has no window (it was built without SDL2); use a terminal\n",

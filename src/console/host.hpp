@@ -72,9 +72,11 @@ public:
 
 // Thrown by a host from present() or wait() when the show
 // cannot go on (the terminal went away, a signal asked the program to end);
-// it unwinds the whole show to main, which leaves with this exit code.
+// it unwinds the whole show to main, which leaves with this exit code, or
+// ends by `signal` (when not 0) once the host has given the terminal back.
 struct ShowStopped {
     int exit_code = 1;
+    int signal = 0;
 };
 
 }  // namespace cpushow

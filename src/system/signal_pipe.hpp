@@ -2,11 +2,18 @@
 
 #include <csignal>
 #include <cstdint>
+#include <vector>
+
+#include "system/unique_fd.hpp"
 
 namespace cpushow {
 
 // The signals the terminal host answers, turned into something a wait can
 // poll: each handler only records its signal and writes a byte to a pipe.
+// Besides the stop, continue and resize signals these are all the signals
+// whose default action ends the process (the crash signals aside, which the
+// terminal guard answers itself): each of them is recorded as the ending
+// signal, so that the program can give the terminal back and then end by it.
 // The handlers are process-wide by nature, so only one SignalPipe may exist
 // at a time; it puts the previous handlers back when it goes.
 class SignalPipe {
@@ -17,24 +24,45 @@ public:
     SignalPipe& operator=(const SignalPipe&) = delete;
 
     // The read end, readable while a signal waits to be taken.
-    int fd() const { return read_fd_; }
+    int fd() const { return read_end_.get(); }
 
-    // The signals that arrived since the last call, as a mask of 1 << signo.
-    std::uint64_t take();
+    // Which of SIGTSTP, SIGCONT and SIGWINCH arrived since the last call, as
+    // a mask of bit(signo).
+    std::uint32_t take();
 
     // The first ending signal that arrived, or 0.
     static int ending_signal();
 
-    // Stops the process as SIGTSTP's default action would, and returns once
-    // it is continued.
-    void stop_process();
+    // Stops the process as the default action of `signo` (SIGTSTP, SIGTTOU)
+    // would, and returns once it is continued.
+    void stop_process(int signo = SIGTSTP);
 
-    static constexpr std::uint64_t bit(int signo) { return std::uint64_t{1} << signo; }
+    static constexpr std::uint32_t bit(int signo) { return std::uint32_t{1} << signo; }
 
 private:
-    int read_fd_ = -1;
-    int write_fd_ = -1;
-    struct sigaction previous_[7]{};
+    struct Previous {
+        int signo;
+        struct sigaction action;
+    };
+
+    UniqueFd read_end_;
+    UniqueFd write_end_;
+    std::vector<Previous> previous_;
 };
+
+// The signals whose default action ends the process and which the program
+// answers by giving the terminal back first: SIGINT, SIGQUIT, SIGTERM,
+// SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM,
+// SIGPROF, SIGTRAP, SIGSYS, SIGSTKFLT, SIGPWR and the real-time signals.
+std::vector<int> ending_signals();
+
+// Blocks every ending signal: from here on the program is on its way out,
+// and a late SIGHUP or SIGTERM must not turn its exit status into a kill.
+void block_ending_signals();
+
+// Ends the process by `signo` as its default action does (the status a
+// shell sees is that of the signal), with the signal's handler reset and
+// the signal unblocked first.
+[[noreturn]] void end_by_signal(int signo);
 
 }  // namespace cpushow

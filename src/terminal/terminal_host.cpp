@@ -63,14 +63,7 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
     write_out(query_.request());
 }
 
-TerminalHost::~TerminalHost() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-        sigaddset(&ending, signo);
-    }
-    sigprocmask(SIG_BLOCK, &ending, nullptr);
-}
+TerminalHost::~TerminalHost() = default;
 
 void TerminalHost::present(const TextScreen& screen) {
     write_out(renderer_.frame(screen, profile_));
@@ -141,10 +134,8 @@ void TerminalHost::ring_bell() { write_out(terminal_modes::bell); }
 OsVersion TerminalHost::os_version() { return kernel_version(); }
 
 void TerminalHost::handle_signals() {
-    const std::uint64_t arrived = signals_.take();
-    if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-        throw ShowStopped{128 + ending};
-    }
+    const std::uint32_t arrived = signals_.take();
+    end_if_asked();
     if ((arrived & SignalPipe::bit(SIGTSTP)) != 0) {
         suspend();
         return;
@@ -166,9 +157,7 @@ void TerminalHost::suspend() {
     signals_.stop_process();
     // Ended while stopped (a shell continues a job it ends, so that it can
     // act on the signal): leave the terminal as it is, given back.
-    if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-        throw ShowStopped{128 + ending};
-    }
+    end_if_asked();
     // Running again: the size may have changed while we were stopped.
     guard_.take();
     signals_.take();
@@ -241,11 +230,7 @@ void TerminalHost::raise_signal_keys() {
 }
 
 void TerminalHost::write_out(std::string_view bytes) {
-    const bool written = write_all(options_.out_fd, bytes, [] {
-        if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-            throw ShowStopped{128 + ending};
-        }
-    });
+    const bool written = write_all(options_.out_fd, bytes, [] { end_if_asked(); });
     if (!written) {
         terminal_gone();
     }
@@ -263,10 +248,14 @@ TerminalSize TerminalHost::query_size() const {
     return {std::min<int>(size.ws_row, largest_rows), std::min<int>(size.ws_col, largest_columns)};
 }
 
-void TerminalHost::terminal_gone() {
+void TerminalHost::end_if_asked() {
     if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-        throw ShowStopped{128 + ending};  // the hang-up's SIGHUP came first
+        throw ShowStopped{128 + ending, ending};
     }
+}
+
+void TerminalHost::terminal_gone() {
+    end_if_asked();  // the hang-up's SIGHUP came first, or a SIGPIPE
     throw ShowStopped{exit_code_for_lost_terminal};
 }
 

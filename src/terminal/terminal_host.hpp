@@ -18,14 +18,13 @@ namespace cpushow {
 // terminal when made and gives it back as found when destroyed. A wait
 // sleeps in ppoll(2) until its tick boundary, a key or a signal; it wakes
 // early only to complete a key cut off half-way (a lone Esc). A signal that
-// ends the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT) and a terminal that
-// goes away surface as ShowStopped from present() or a wait.
+// ends the program (SIGTERM, SIGHUP, SIGINT, SIGUSR1, ...: see
+// ending_signals()) and a terminal that goes away surface as ShowStopped
+// from present() or a wait.
 class TerminalHost final : public Host {
 public:
     explicit TerminalHost(const TerminalOptions& options);
-    // Gives the terminal back. From then on the ending signals stay blocked:
-    // the program is on its way out, and a late SIGHUP or SIGTERM must not
-    // turn its exit status into a kill.
+    // Gives the terminal back.
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
@@ -47,6 +46,8 @@ private:
     void suspend();
     void redraw();
     TerminalSize query_size() const;
+    // Throws ShowStopped for the ending signal that has arrived, if any.
+    static void end_if_asked();
     [[noreturn]] void terminal_gone();
 
     TerminalOptions options_;

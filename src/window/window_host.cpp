@@ -218,14 +218,14 @@ void WindowHost::handle_key_down(const SDL_KeyboardEvent& key) {
 }
 
 void WindowHost::handle_signals() {
-    const std::uint64_t arrived = signals_.take();
+    const std::uint32_t arrived = signals_.take();
     if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-        throw ShowStopped{128 + ending};
+        throw ShowStopped{128 + ending, ending};
     }
     if ((arrived & SignalPipe::bit(SIGTSTP)) != 0) {
         signals_.stop_process();
         if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-            throw ShowStopped{128 + ending};
+            throw ShowStopped{128 + ending, ending};
         }
         needs_present_ = true;
     }

@@ -27,9 +27,9 @@ struct WindowOptions {
 // whole window for each change, through OpenGL in software where there is no
 // graphics processor. Waits sleep in SDL's event wait
 // until what they wait for (a key, a tick boundary), a window event, a signal
-// or, while a blinking cell is shown, the next change of the blink. Closing the window
-// ends the show (ShowStopped with 0); SIGTERM, SIGHUP, SIGINT and SIGQUIT end
-// it with 128 + the signal. Throws std::runtime_error when no window can be
+// or, while a blinking cell is shown, the next change of the blink. Closing
+// the window ends the show (ShowStopped with 0); SIGTERM, SIGHUP, SIGINT and
+// the other ending signals end it by that signal. Throws std::runtime_error when no window can be
 // opened.
 class WindowHost final : public Host {
 public:

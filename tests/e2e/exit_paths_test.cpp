@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
@@ -33,29 +34,53 @@ struct ExitCase {
     int signo;          // sent with kill(2), when not 0
     const char* typed;  // typed at the terminal otherwise
     When when;
-    int exit_code;
 };
 
 // Test output names the case only.
 void PrintTo(const ExitCase& value, std::ostream* out) { *out << value.name; }
 
+// The signals typed as keys, and every signal whose default action ends a
+// process; the crash signals are the guard's own (see the terminal tests).
 const ExitCase exit_cases[] = {
-    {"Sigterm", SIGTERM, "", When::ShowStarted, 128 + SIGTERM},
-    {"SigtermAtAKeyPrompt", SIGTERM, "", When::AtTheFirstPrompt, 128 + SIGTERM},
-    {"Sigint", SIGINT, "", When::ShowStarted, 128 + SIGINT},
-    {"CtrlCTyped", 0, "\x03", When::ShowStarted, 128 + SIGINT},
-    {"CtrlCTypedAtAKeyPrompt", 0, "\x03", When::AtTheFirstPrompt, 128 + SIGINT},
-    {"Sighup", SIGHUP, "", When::ShowStarted, 128 + SIGHUP},
-    {"Sigquit", SIGQUIT, "", When::ShowStarted, 128 + SIGQUIT},
-    {"CtrlBackslashTyped", 0, "\x1c", When::ShowStarted, 128 + SIGQUIT},
+    {"Sigterm", SIGTERM, "", When::ShowStarted},
+    {"SigtermAtAKeyPrompt", SIGTERM, "", When::AtTheFirstPrompt},
+    {"Sigint", SIGINT, "", When::ShowStarted},
+    {"CtrlCTyped", 0, "\x03", When::ShowStarted},
+    {"CtrlCTypedAtAKeyPrompt", 0, "\x03", When::AtTheFirstPrompt},
+    {"Sighup", SIGHUP, "", When::ShowStarted},
+    {"Sigquit", SIGQUIT, "", When::ShowStarted},
+    {"CtrlBackslashTyped", 0, "\x1c", When::ShowStarted},
+    {"Sigusr1", SIGUSR1, "", When::ShowStarted},
+    {"Sigusr2AtAKeyPrompt", SIGUSR2, "", When::AtTheFirstPrompt},
+    {"Sigalrm", SIGALRM, "", When::ShowStarted},
+    {"Sigpipe", SIGPIPE, "", When::ShowStarted},
+    {"Sigxcpu", SIGXCPU, "", When::ShowStarted},
+    {"Sigxfsz", SIGXFSZ, "", When::ShowStarted},
+    {"Sigvtalrm", SIGVTALRM, "", When::ShowStarted},
+    {"Sigprof", SIGPROF, "", When::ShowStarted},
+    {"Sigtrap", SIGTRAP, "", When::ShowStarted},
+    {"Sigsys", SIGSYS, "", When::ShowStarted},
+    {"Sigstkflt", SIGSTKFLT, "", When::ShowStarted},
+    {"Sigpwr", SIGPWR, "", When::ShowStarted},
+    {"TheFirstRealTimeSignal", SIGRTMIN, "", When::ShowStarted},
+    {"TheLastRealTimeSignalAtAKeyPrompt", SIGRTMAX, "", When::AtTheFirstPrompt},
 };
+
+// The signal a case sends or types.
+int signal_of(const ExitCase& ending) {
+    if (ending.signo != 0) {
+        return ending.signo;
+    }
+    return std::string_view(ending.typed) == "\x03" ? SIGINT : SIGQUIT;
+}
 
 class EndingSignal : public ::testing::TestWithParam<ExitCase> {};
 
-// SIGTERM, SIGINT, SIGHUP and SIGQUIT, sent or typed (the terminal's signal
-// keys stay on), end the show at once with exit code 128 + N, and the
-// terminal is as the program found it.
-TEST_P(EndingSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
+// Each signal whose default action ends a process, sent or typed (the
+// terminal's signal keys stay on), ends the show at once with the terminal
+// as the program found it, and ends it by that signal: a shell sees the
+// signal (as 128 + N) and a shell loop stops at one Ctrl-C.
+TEST_P(EndingSignal, GivesTheTerminalBackAndEndsByThatSignal) {
     const ExitCase& ending = GetParam();
     PtySession session;
     if (ending.when == When::ShowStarted) {
@@ -70,7 +95,7 @@ TEST_P(EndingSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
         session.send(ending.typed);
     }
 
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(ending.exit_code));
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(signal_of(ending)));
     EXPECT_EQ(given_back_faults(session), "");
 }
 
@@ -89,7 +114,7 @@ TEST(ExitPaths, AHangUpOfTheTerminalEndsTheProgramPromptly) {
 
     const auto status = session.wait_exit();
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
-    EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::exited(128 + SIGHUP), ExitStatus::exited(1)));
+    EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::killed_by(SIGHUP), ExitStatus::exited(1)));
 }
 
 // The same where a shell holds the session and passes the hang-up on to its
@@ -106,7 +131,7 @@ TEST(ExitPaths, AHangUpPassedOnByTheShellEndsTheProgramPromptly) {
 
     const auto status = session.wait_exit();
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
-    EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::exited(128 + SIGHUP), ExitStatus::exited(1)));
+    EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::killed_by(SIGHUP), ExitStatus::exited(1)));
 }
 
 // Ctrl-Z under a shell with job control: the terminal is given back while
@@ -167,7 +192,7 @@ TEST(ExitPaths, StoppedBySigtstpDuringTheTitleSceneTheShowGoesOnAfterSigcont) {
     EXPECT_EQ(screen_difference(session.screen(), load_golden_screen("title_prompt"), truecolour),
               "");
     session.signal(SIGTERM);
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
     EXPECT_EQ(given_back_faults(session), "");
 }
 

@@ -62,7 +62,7 @@ TEST(Keys, AKeyPressedDuringAPauseAnswersThePromptThatFollows) {
         return screen_difference(terminal, report, truecolour).empty();
     })) << screen_difference(session.screen(), report, truecolour);
     session.signal(SIGTERM);
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
 }
 
 }  // namespace

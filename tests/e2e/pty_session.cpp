@@ -179,6 +179,9 @@ extern "C" void forward_hangup(int) {
         _exit(126);
     }
     plain_signals();
+    // The tests end the program by signals that dump core by default.
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     if (launch.job_control) {
         ::dup2(launch.report_fd, report_descriptor);
         ::close_range(report_descriptor + 1, ~0U, 0);
@@ -230,22 +233,29 @@ void PtySession::start() {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options_.rows);
     size.ws_col = static_cast<unsigned short>(options_.columns);
-    if (::openpty(&master_fd_, &slave_fd_, nullptr, nullptr, &size) != 0) {
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
         throw failure("openpty");
     }
-    set_close_on_exec(master_fd_);
-    set_close_on_exec(slave_fd_);
-    ::fcntl(master_fd_, F_SETFL, ::fcntl(master_fd_, F_GETFL) | O_NONBLOCK);
-    if (::tcgetattr(slave_fd_, &settings_at_start_) != 0) {
+    master_fd_.reset(master);
+    slave_fd_.reset(slave);
+    set_close_on_exec(master_fd_.get());
+    set_close_on_exec(slave_fd_.get());
+    ::fcntl(master_fd_.get(), F_SETFL, ::fcntl(master_fd_.get(), F_GETFL) | O_NONBLOCK);
+    if (::tcgetattr(slave_fd_.get(), &settings_at_start_) != 0) {
         throw failure("tcgetattr");
     }
 
     Launch launch(options_);
-    int report[2] = {-1, -1};
+    UniqueFd report_write_end;
     if (options_.job_control) {
+        int report[2] = {-1, -1};
         if (::pipe2(report, O_CLOEXEC) != 0) {
             throw failure("pipe2");
         }
+        report_fd_.reset(report[0]);
+        report_write_end.reset(report[1]);
         launch.report_fd = report[1];
     }
     child_pid_ = ::fork();
@@ -253,51 +263,56 @@ void PtySession::start() {
         throw failure("fork");
     }
     if (child_pid_ == 0) {
-        run_child(launch, master_fd_, slave_fd_);
+        run_child(launch, master_fd_.get(), slave_fd_.get());
     }
     program_pid_ = child_pid_;
-    child_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, child_pid_, 0));
-    if (child_fd_ < 0) {
-        throw failure("pidfd_open");
+    // From here a failure must not leave the child behind: the destructor
+    // does not run for a session that was never made.
+    try {
+        child_fd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, child_pid_, 0)));
+        if (!child_fd_.valid()) {
+            throw failure("pidfd_open");
+        }
+        if (!options_.job_control) {
+            return;
+        }
+        report_write_end.reset();
+        pollfd ready{report_fd_.get(), POLLIN, 0};
+        pid_t job = -1;
+        if (::poll(&ready, 1, static_cast<int>(failure_timeout.count())) != 1 ||
+            ::read(report_fd_.get(), &job, sizeof job) != static_cast<ssize_t>(sizeof job)) {
+            throw std::runtime_error("the stand-in shell did not start the program");
+        }
+        program_pid_ = job;
+        ::fcntl(report_fd_.get(), F_SETFL, ::fcntl(report_fd_.get(), F_GETFL) | O_NONBLOCK);
+    } catch (...) {
+        end_child();
+        throw;
     }
-    if (!options_.job_control) {
-        return;
-    }
-    ::close(report[1]);
-    report_fd_ = report[0];
-    pollfd ready{report_fd_, POLLIN, 0};
-    pid_t job = -1;
-    if (::poll(&ready, 1, static_cast<int>(failure_timeout.count())) != 1 ||
-        ::read(report_fd_, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) {
-        throw std::runtime_error("the stand-in shell did not start the program");
-    }
-    program_pid_ = job;
-    ::fcntl(report_fd_, F_SETFL, ::fcntl(report_fd_, F_GETFL) | O_NONBLOCK);
 }
 
 PtySession::~PtySession() {
     if (!exit_status_) {
-        ::kill(program_pid_, SIGKILL);
-        if (child_pid_ != program_pid_) {
-            ::kill(child_pid_, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(child_pid_, &status, 0);
+        end_child();
     }
-    for (const int fd : {master_fd_, slave_fd_, child_fd_, report_fd_}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+}
+
+void PtySession::end_child() {
+    ::kill(program_pid_, SIGKILL);
+    if (child_pid_ != program_pid_) {
+        ::kill(child_pid_, SIGKILL);
     }
+    int status = 0;
+    ::waitpid(child_pid_, &status, 0);
 }
 
 bool PtySession::poll_once(std::chrono::milliseconds timeout) {
     pollfd watched[3];
     nfds_t count = 0;
-    int* owners[3];
-    for (int* fd : {&master_fd_, &report_fd_, &child_fd_}) {
-        if (*fd >= 0 && !(fd == &child_fd_ && exit_status_)) {
-            watched[count] = {*fd, POLLIN, 0};
+    const UniqueFd* owners[3];
+    for (const UniqueFd* fd : {&master_fd_, &report_fd_, &child_fd_}) {
+        if (fd->valid() && !(fd == &child_fd_ && exit_status_)) {
+            watched[count] = {fd->get(), POLLIN, 0};
             owners[count] = fd;
             ++count;
         }
@@ -322,12 +337,12 @@ bool PtySession::poll_once(std::chrono::milliseconds timeout) {
 }
 
 void PtySession::read_output() {
-    if (master_fd_ < 0) {
+    if (!master_fd_.valid()) {
         return;
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(master_fd_, buffer, sizeof buffer);
+        const ssize_t count = ::read(master_fd_.get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -367,13 +382,12 @@ void PtySession::note_frames(std::size_t from) {
 void PtySession::read_job_reports() {
     char reports[64];
     for (;;) {
-        const ssize_t count = ::read(report_fd_, reports, sizeof reports);
+        const ssize_t count = ::read(report_fd_.get(), reports, sizeof reports);
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count == 0) {
-            ::close(report_fd_);  // the stand-in shell has gone
-            report_fd_ = -1;
+            report_fd_.reset();  // the stand-in shell has gone
             return;
         }
         if (count < 0) {
@@ -399,7 +413,7 @@ void PtySession::reap() {
     usage_ = usage;
     // Everything the program wrote is in the terminal by now.
     read_output();
-    if (report_fd_ >= 0) {
+    if (report_fd_.valid()) {
         read_job_reports();
     }
 }
@@ -465,7 +479,8 @@ std::size_t PtySession::send_within(std::string_view bytes, std::chrono::millise
     const auto deadline = Clock::now() + timeout;
     std::size_t taken = 0;
     while (taken < bytes.size()) {
-        const ssize_t written = ::write(master_fd_, bytes.data() + taken, bytes.size() - taken);
+        const ssize_t written =
+            ::write(master_fd_.get(), bytes.data() + taken, bytes.size() - taken);
         if (written > 0) {
             taken += static_cast<std::size_t>(written);
             continue;
@@ -478,7 +493,7 @@ std::size_t PtySession::send_within(std::string_view bytes, std::chrono::millise
         }
         // The terminal's input is full: read output meanwhile, so that a
         // program blocked on writing can go on and read its input.
-        pollfd ready{master_fd_, POLLIN | POLLOUT, 0};
+        pollfd ready{master_fd_.get(), POLLIN | POLLOUT, 0};
         if (left_until(deadline).count() == 0 ||
             ::poll(&ready, 1, static_cast<int>(left_until(deadline).count())) <= 0) {
             break;
@@ -497,7 +512,7 @@ void PtySession::resize(int rows, int columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
-    if (::ioctl(master_fd_, TIOCSWINSZ, &size) != 0) {
+    if (::ioctl(master_fd_.get(), TIOCSWINSZ, &size) != 0) {
         throw failure("TIOCSWINSZ");
     }
 }
@@ -508,12 +523,7 @@ void PtySession::signal(int signo) {
     }
 }
 
-void PtySession::close_master() {
-    if (master_fd_ >= 0) {
-        ::close(master_fd_);
-        master_fd_ = -1;
-    }
-}
+void PtySession::close_master() { master_fd_.reset(); }
 
 std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
@@ -553,7 +563,7 @@ bool PtySession::wait_continued(std::chrono::milliseconds timeout) {
 
 std::optional<termios> PtySession::settings_now() const {
     termios settings{};
-    if (::tcgetattr(slave_fd_, &settings) != 0) {
+    if (::tcgetattr(slave_fd_.get(), &settings) != 0) {
         return std::nullopt;
     }
     return settings;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/vterm_screen.hpp"
+#include "system/unique_fd.hpp"
 
 namespace cpushow::testing {
 
@@ -140,6 +141,8 @@ private:
     void read_output();
     void read_job_reports();
     void reap();
+    // Kills the program (and the stand-in shell) and reaps the child.
+    void end_child();
     void note_frames(std::size_t from);
 
     SessionOptions options_;
@@ -148,10 +151,10 @@ private:
     std::size_t reads_ = 0;
     bool in_frame_ = false;
 
-    int master_fd_ = -1;
-    int slave_fd_ = -1;
-    int child_fd_ = -1;   // pidfd of the direct child: readable once it has ended
-    int report_fd_ = -1;  // job control: the stand-in shell's reports
+    UniqueFd master_fd_;
+    UniqueFd slave_fd_;
+    UniqueFd child_fd_;   // pidfd of the direct child: readable once it has ended
+    UniqueFd report_fd_;  // job control: the stand-in shell's reports
     pid_t child_pid_ = -1;
     pid_t program_pid_ = -1;
     bool stopped_ = false;

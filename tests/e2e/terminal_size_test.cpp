@@ -35,7 +35,7 @@ std::string wait_for_notice(PtySession& session) {
 
 void end_and_expect_terminal_back(PtySession& session) {
     session.signal(SIGTERM);
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
     EXPECT_EQ(given_back_faults(session), "");
 }
 

@@ -159,7 +159,7 @@ TEST(PlainLocale, DrawsTheFlagsBlocksWithTheLineDrawingSet) {
         return session.output().find(solid_block) != std::string::npos;
     }));
     session.signal(SIGTERM);
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
     const auto& output = session.output();
     EXPECT_EQ(
         std::count_if(output.begin(), output.end(), [](char byte) { return (byte & 0x80) != 0; }),

@@ -108,7 +108,7 @@ TEST(FailingWrites, ASigtermThatCutsAWriteShortAbandonsTheFrame) {
 
     const auto status = session.wait_exit();
     ASSERT_TRUE(status) << "the program did not end";
-    EXPECT_EQ(*status, ExitStatus::exited(128 + SIGTERM));
+    EXPECT_EQ(*status, ExitStatus::killed_by(SIGTERM));
     EXPECT_EQ(given_back_faults(session), "");
     // The only end of a synchronised update after the cut frame began is
     // the one in the restore.

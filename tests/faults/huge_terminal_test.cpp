@@ -67,8 +67,8 @@ TEST(HugeTerminal, AnAbsurdReportedSizeWritesABoundedFrameAndStillEnds) {
         }
     }
     close(master);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 }  // namespace

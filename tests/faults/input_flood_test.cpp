@@ -135,7 +135,7 @@ TEST(InputFlood, TheFirstCtrlCOrCtrlBackslashAmongTheBytesEndsTheProgram) {
     const double answer_ms = milliseconds_since(typed);
 
     ASSERT_TRUE(status) << "the program did not end";
-    EXPECT_EQ(*status, ExitStatus::exited(128 + signo));
+    EXPECT_EQ(*status, ExitStatus::killed_by(signo));
     EXPECT_EQ(given_back_faults(session), "");
     report_figures(std::to_string(ending) + " random bytes, then " +
                    (signo == SIGINT ? "Ctrl-C" : "Ctrl-\\") + ": " + describe(*status) + " " +
@@ -153,7 +153,7 @@ TEST(InputFlood, ACtrlCThatEmptiesTheInputBeforeItIsReadEndsTheProgram) {
     const auto status = session.wait_exit();
 
     ASSERT_TRUE(status) << "the program did not end";
-    EXPECT_EQ(*status, ExitStatus::exited(128 + SIGINT));
+    EXPECT_EQ(*status, ExitStatus::killed_by(SIGINT));
     EXPECT_EQ(given_back_faults(session), "");
 }
 

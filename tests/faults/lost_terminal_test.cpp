@@ -124,7 +124,7 @@ TEST_P(TerminalHangsUp, TheProgramEndsPromptlyWithoutSpinning) {
     if (hang_up.hold_sighup) {
         EXPECT_EQ(*status, ExitStatus::exited(lost_terminal_exit));
     } else {
-        EXPECT_THAT(*status, AnyOf(Eq(ExitStatus::exited(128 + SIGHUP)),
+        EXPECT_THAT(*status, AnyOf(Eq(ExitStatus::killed_by(SIGHUP)),
                                    Eq(ExitStatus::exited(lost_terminal_exit))));
     }
     const double cpu_after_ms = cost_of(session).cpu_ms - cpu_before_ms;

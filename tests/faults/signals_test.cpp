@@ -38,8 +38,8 @@ void PrintTo(const SignalAt& signal, std::ostream* out) { *out << name_of(signal
 class EndingSignal : public ::testing::TestWithParam<SignalAt> {};
 
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT at any moment of the show end it at
-// once with exit code 128 + N, with the terminal given back as found.
-TEST_P(EndingSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
+// once, by that signal, with the terminal given back as found.
+TEST_P(EndingSignal, EndsByThatSignalAndGivesTheTerminalBack) {
     const SignalAt& signal = GetParam();
     PtySession session;
     session.screen().use_vga_palette();
@@ -52,7 +52,7 @@ TEST_P(EndingSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
     const double answer_ms = milliseconds_since(sent);
 
     ASSERT_TRUE(status) << "the program did not end";
-    EXPECT_EQ(*status, ExitStatus::exited(128 + signal.signo));
+    EXPECT_EQ(*status, ExitStatus::killed_by(signal.signo));
     EXPECT_EQ(given_back_faults(session), "");
     report_figures(name_of(signal) + ": " + describe(*status) + " " + fixed(answer_ms) +
                    " ms after the signal, " + cost_text(session, vmhwm));
@@ -139,7 +139,7 @@ TEST(StopAndContinue, EndedWhileStoppedTheProgramLeavesWithoutDrawingAgain) {
     const auto status = session.wait_exit();
 
     ASSERT_TRUE(status) << "the program did not end";
-    EXPECT_EQ(*status, ExitStatus::exited(128 + SIGTERM));
+    EXPECT_EQ(*status, ExitStatus::killed_by(SIGTERM));
     EXPECT_EQ(given_back_faults(session), "");
     EXPECT_EQ(session.output().substr(written_before), "")
         << "the program wrote after it was continued";

@@ -114,17 +114,20 @@ void PrintTo(const EndingSignal& ending, std::ostream* out) { *out << ending.nam
 
 class WindowSignals : public ::testing::TestWithParam<EndingSignal> {};
 
-TEST_P(WindowSignals, AnEndingSignalEndsTheShowWith128PlusItsNumber) {
+// The window closes and the program ends by the signal itself, so that a
+// shell sees it (as 128 + N) and a shell loop stops.
+TEST_P(WindowSignals, AnEndingSignalEndsTheShowByThatSignal) {
     WindowSession session;
     ASSERT_TRUE(session.wait_for_screen(golden_for_this_machine("title_prompt")));
     session.send_signal(GetParam().signo);
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + GetParam().signo));
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(GetParam().signo));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WindowSignals,
                          ::testing::Values(EndingSignal{"SIGTERM", SIGTERM},
                                            EndingSignal{"SIGINT", SIGINT},
-                                           EndingSignal{"SIGHUP", SIGHUP}),
+                                           EndingSignal{"SIGHUP", SIGHUP},
+                                           EndingSignal{"SIGUSR1", SIGUSR1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without a display or without the font the window cannot open: one line
