@@ -95,9 +95,11 @@ int show_in_terminal() {
         return 1;
     }
     ShowStopped ending;
-    {
+    try {
         TerminalHost host(options);
         ending = run_show(host);
+    } catch (const ShowStopped& stopped) {
+        ending = stopped;  // while waiting to take the terminal
     }
     return leave(ending);
 }

@@ -147,12 +147,21 @@ void TerminalGuard::reassert() {
         return;
     }
     const termios raw = raw_from(saved_);
-    set_settings(in_fd_, TCSANOW, raw);
+    if (!set_settings(in_fd_, TCSANOW, raw)) {
+        throw std::runtime_error(std::string("cannot set the terminal's input to raw: ") +
+                                 std::strerror(errno));
+    }
+    // Out and in again, rather than in twice: entering the alternate screen
+    // saves the cursor, and a second save would overwrite the main screen's
+    // with the show's (hidden, at its last cell) for the final leave. Key
+    // reports off and on again around it: one entry on the alternate
+    // screen's stack, whatever happened to it meanwhile.
+    if (key_reports_) {
+        write_all(out_fd_, terminal_modes::key_reports_off);
+    }
+    write_all(out_fd_, terminal_modes::leave);
     write_all(out_fd_, terminal_modes::enter);
     if (key_reports_) {
-        // Off and on again: one entry on the terminal's stack, whatever
-        // happened to it meanwhile.
-        write_all(out_fd_, terminal_modes::key_reports_off);
         write_all(out_fd_, terminal_modes::key_reports_on);
     }
 }

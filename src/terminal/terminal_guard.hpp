@@ -23,6 +23,7 @@ public:
     void release();
     // Sets raw mode and the screen modes again over a terminal already taken,
     // after something else may have changed them (a stop and continue).
+    // Throws std::runtime_error when the terminal refuses raw mode.
     void reassert();
     // Turns on key reports (the terminal said it can give them) now, if the
     // terminal is taken, and at every later take().

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <stdexcept>
 
 #include "system/fd_io.hpp"
 #include "system/local_clock.hpp"
@@ -54,7 +55,7 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
       query_(startup_questions(options)) {
     profile_ = {query_size(), options.depth, options.glyphs, options.capabilities,
                 xterm_default_palette};
-    guard_.take();
+    take_in_foreground();
     const termios& found = guard_.saved();
     if ((found.c_lflag & ISIG) != 0) {
         parser_.set_signal_keys({found.c_cc[VINTR], found.c_cc[VQUIT], found.c_cc[VSUSP]});
@@ -66,6 +67,9 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
 TerminalHost::~TerminalHost() = default;
 
 void TerminalHost::present(const TextScreen& screen) {
+    // A stop and continue since the last wait is answered first, so that a
+    // program continued in the background stops again rather than draw.
+    handle_signals();
     write_out(renderer_.frame(screen, profile_));
     drawn_ = true;
 }
@@ -141,8 +145,10 @@ void TerminalHost::handle_signals() {
         return;
     }
     if ((arrived & SignalPipe::bit(SIGCONT)) != 0) {
-        // Stopped by someone else (SIGSTOP): the shell may have changed the
-        // terminal meanwhile, so take it again.
+        // Stopped by someone else (SIGSTOP) and continued: the shell may
+        // have changed the terminal meanwhile, and a job continued in the
+        // background must leave it alone until it is in the foreground.
+        wait_for_foreground();
         guard_.reassert();
         redraw();
         return;
@@ -159,9 +165,33 @@ void TerminalHost::suspend() {
     // act on the signal): leave the terminal as it is, given back.
     end_if_asked();
     // Running again: the size may have changed while we were stopped.
-    guard_.take();
-    signals_.take();
+    take_in_foreground();
     redraw();
+}
+
+bool TerminalHost::in_foreground() const {
+    const pid_t foreground = ::tcgetpgrp(options_.in_fd);
+    // Not our controlling terminal: there is no job control to honour.
+    return foreground < 0 || foreground == ::getpgrp();
+}
+
+void TerminalHost::wait_for_foreground() {
+    while (!in_foreground()) {
+        signals_.take();
+        signals_.stop_process(SIGTTOU);
+        end_if_asked();
+        if ((signals_.take() & SignalPipe::bit(SIGCONT)) == 0) {
+            // Not stopped after all: an orphaned job, which no shell can
+            // bring to the foreground.
+            throw std::runtime_error("the terminal belongs to another job");
+        }
+    }
+}
+
+void TerminalHost::take_in_foreground() {
+    wait_for_foreground();
+    guard_.take();
+    signals_.take();  // the continue that brought us here is dealt with
 }
 
 void TerminalHost::redraw() {

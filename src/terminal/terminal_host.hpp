@@ -44,6 +44,13 @@ private:
     void raise_signal_keys();
     void write_out(std::string_view bytes);
     void suspend();
+    // Whether this process group is the terminal's foreground job.
+    bool in_foreground() const;
+    // Returns once the program is the foreground job; until then it stops,
+    // as a background job touching the terminal is stopped.
+    void wait_for_foreground();
+    // Takes the terminal once the program is the foreground job.
+    void take_in_foreground();
     void redraw();
     TerminalSize query_size() const;
     // Throws ShowStopped for the ending signal that has arrived, if any.

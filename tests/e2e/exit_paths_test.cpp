@@ -134,22 +134,59 @@ TEST(ExitPaths, AHangUpPassedOnByTheShellEndsTheProgramPromptly) {
     EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::killed_by(SIGHUP), ExitStatus::exited(1)));
 }
 
-// Ctrl-Z under a shell with job control: the terminal is given back while
-// the program is stopped; on SIGCONT it takes the terminal again, redraws
-// the whole screen, and the show goes on to its end.
-TEST(ExitPaths, StoppedByCtrlZTheTerminalIsGivenBackAndContinuingRedrawsTheShow) {
+struct StopCase {
+    const char* name;
+    int signo;                // sent to stop the show; 0: Ctrl-Z typed
+    int times_in_background;  // bg before the fg
+};
+
+void PrintTo(const StopCase& value, std::ostream* out) { *out << value.name; }
+
+const StopCase stop_cases[] = {
+    {"CtrlZThenFg", 0, 0},
+    {"CtrlZThenBgTwiceThenFg", 0, 2},
+    // Stopped without warning: the terminal stays taken while stopped.
+    {"SigstopThenBgThenFg", SIGSTOP, 1},
+};
+
+class Stopped : public ::testing::TestWithParam<StopCase> {};
+
+// Stopped under a shell with job control: after Ctrl-Z the terminal is
+// given back while the program is stopped. Continued in the background (bg),
+// after Ctrl-Z or a SIGSTOP, it must not touch the terminal the shell now
+// has: it stops again at once, having written nothing. Continued in the
+// foreground (fg), it takes the terminal again, redraws the whole screen,
+// and the show goes on to its end.
+TEST_P(Stopped, TheTerminalIsGivenBackAndOnlyTheForegroundRedrawsTheShow) {
+    const StopCase& stop = GetParam();
     SessionOptions options;
     options.job_control = true;
     PtySession session(options);
     ShowScreen title = load_golden_screen("title_prompt");
     ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
 
-    session.send("\x1a");  // Ctrl-Z
+    if (stop.signo != 0) {
+        session.signal(stop.signo);
+    } else {
+        session.send("\x1a");  // Ctrl-Z
+    }
 
     ASSERT_TRUE(session.wait_stopped()) << "not stopped";
-    EXPECT_EQ(given_back_faults(session), "") << "while stopped";
+    if (stop.signo == 0) {
+        EXPECT_EQ(given_back_faults(session), "") << "while stopped";
+    }
+    const std::size_t written_before = session.output().size();
+    for (int i = 0; i < stop.times_in_background; ++i) {
+        SCOPED_TRACE("bg " + std::to_string(i + 1));
+        const std::size_t stops = session.stops();
+        session.continue_in_background();
+        ASSERT_TRUE(session.wait_stops(stops + 1)) << "went on in the background";
+    }
+    while (session.pump(std::chrono::milliseconds(0))) {
+    }
+    EXPECT_EQ(session.output().substr(written_before), "") << "written from the background";
 
-    session.signal(SIGCONT);
+    session.continue_in_foreground();
 
     ASSERT_TRUE(session.wait_continued());
     EXPECT_TRUE(session.wait_until([&](const VtermScreen& terminal) {
@@ -172,8 +209,11 @@ TEST(ExitPaths, StoppedByCtrlZTheTerminalIsGivenBackAndContinuingRedrawsTheShow)
     EXPECT_EQ(given_back_faults(session), "");
 }
 
+INSTANTIATE_TEST_SUITE_P(ExitPaths, Stopped, ::testing::ValuesIn(stop_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // SIGTSTP sent while the show runs (not at a prompt) stops it as well, and
-// SIGCONT lets it go on: the title prompt comes as it would have.
+// fg lets it go on: the title prompt comes as it would have.
 TEST(ExitPaths, StoppedBySigtstpDuringTheTitleSceneTheShowGoesOnAfterSigcont) {
     SessionOptions options;
     options.job_control = true;
@@ -185,7 +225,7 @@ TEST(ExitPaths, StoppedBySigtstpDuringTheTitleSceneTheShowGoesOnAfterSigcont) {
     ASSERT_TRUE(session.wait_stopped()) << "not stopped";
     EXPECT_EQ(given_back_faults(session), "") << "while stopped";
 
-    session.signal(SIGCONT);
+    session.continue_in_foreground();
 
     ASSERT_TRUE(session.wait_continued());
     ASSERT_TRUE(wait_for_next_prompt(session, truecolour));

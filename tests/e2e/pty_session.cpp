@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,10 +31,22 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view synchronised_marker = "\x1b[?2026";  // then 'h' (begin) or 'l' (end)
 constexpr char job_stopped = 'S';
 constexpr char job_continued = 'C';
-constexpr int report_descriptor = 3;  // the stand-in shell's report pipe, once it runs
+constexpr int report_descriptor = 3;   // the stand-in shell's report pipe, once it runs
+constexpr int command_descriptor = 4;  // and its commands: fg and bg
+constexpr char command_foreground = 'f';
+constexpr char command_background = 'b';
 
 std::runtime_error failure(const std::string& what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+void make_pipe(UniqueFd& read_end, UniqueFd& write_end) {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        throw failure("pipe2");
+    }
+    read_end.reset(ends[0]);
+    write_end.reset(ends[1]);
 }
 
 void set_close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
@@ -62,6 +75,7 @@ struct Launch {
     std::string before_start;
     bool job_control = false;
     int report_fd = -1;
+    int command_fd = -1;
 
     explicit Launch(const SessionOptions& options)
         : binary(options.binary),
@@ -123,20 +137,52 @@ extern "C" void forward_hangup(int) {
     errno = saved_errno;
 }
 
+// Reports what became of the job; ends as it ended.
+void report_job(pid_t job, int status) {
+    if (WIFSTOPPED(status)) {
+        // A shell takes the terminal back from a stopped job.
+        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        write_fully(report_descriptor, &job_stopped, 1);
+    } else if (WIFCONTINUED(status)) {
+        write_fully(report_descriptor, &job_continued, 1);
+    } else if (WIFEXITED(status)) {
+        _exit(WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+        // End the same way, without a core file of our own.
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::signal(WTERMSIG(status), SIG_DFL);
+        ::kill(::getpid(), WTERMSIG(status));
+        _exit(128 + WTERMSIG(status));
+    }
+    (void)job;
+}
+
 // Starts the program as a foreground job in a process group of its own, tells
 // the parent its pid, reports each stop and continue, and ends as it ends.
+// Like a shell it takes the terminal back while the job is stopped, and
+// continues it on the parent's fg (with the terminal) or bg (without).
 [[noreturn]] void run_stand_in_shell(const Launch& launch) {
+    // Taking the terminal from the background would stop us with SIGTTOU.
+    ::signal(SIGTTOU, SIG_IGN);
+    sigset_t child_changes;
+    sigemptyset(&child_changes);
+    sigaddset(&child_changes, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &child_changes, nullptr);
+    const int child_events = ::signalfd(-1, &child_changes, SFD_CLOEXEC);
+    if (child_events < 0) {
+        _exit(126);
+    }
     const pid_t job = ::fork();
     if (job < 0) {
         _exit(126);
     }
     if (job == 0) {
         ::close(report_descriptor);
-        // Taking the terminal from the background would stop us with SIGTTOU.
-        ::signal(SIGTTOU, SIG_IGN);
+        ::close(command_descriptor);
         ::setpgid(0, 0);
         ::tcsetpgrp(STDIN_FILENO, ::getpid());
-        ::signal(SIGTTOU, SIG_DFL);
+        plain_signals();
         exec_program(launch);
     }
     ::setpgid(job, job);  // also here: whichever of the two runs first
@@ -148,27 +194,31 @@ extern "C" void forward_hangup(int) {
     write_fully(report_descriptor, &job, sizeof job);
 
     for (;;) {
-        int status = 0;
-        const pid_t got = ::waitpid(job, &status, WUNTRACED | WCONTINUED);
-        if (got < 0) {
+        pollfd watched[2] = {{child_events, POLLIN, 0}, {command_descriptor, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             _exit(126);
         }
-        if (WIFSTOPPED(status)) {
-            write_fully(report_descriptor, &job_stopped, 1);
-        } else if (WIFCONTINUED(status)) {
-            write_fully(report_descriptor, &job_continued, 1);
-        } else if (WIFEXITED(status)) {
-            _exit(WEXITSTATUS(status));
-        } else if (WIFSIGNALED(status)) {
-            // End the same way, without a core file of our own.
-            const rlimit no_core{0, 0};
-            ::setrlimit(RLIMIT_CORE, &no_core);
-            ::signal(WTERMSIG(status), SIG_DFL);
-            ::kill(::getpid(), WTERMSIG(status));
-            _exit(128 + WTERMSIG(status));
+        if (watched[0].revents != 0) {
+            signalfd_siginfo info{};
+            [[maybe_unused]] const ssize_t ignored = ::read(child_events, &info, sizeof info);
+            int status = 0;
+            while (::waitpid(job, &status, WNOHANG | WUNTRACED | WCONTINUED) > 0) {
+                report_job(job, status);
+            }
+        }
+        if (watched[1].revents != 0) {
+            char command = 0;
+            if (::read(command_descriptor, &command, 1) != 1) {
+                watched[1].fd = -1;
+                continue;
+            }
+            if (command == command_foreground) {
+                ::tcsetpgrp(STDIN_FILENO, job);
+            }
+            ::kill(-job, SIGCONT);
         }
     }
 }
@@ -184,7 +234,8 @@ extern "C" void forward_hangup(int) {
     ::setrlimit(RLIMIT_CORE, &no_core);
     if (launch.job_control) {
         ::dup2(launch.report_fd, report_descriptor);
-        ::close_range(report_descriptor + 1, ~0U, 0);
+        ::dup2(launch.command_fd, command_descriptor);
+        ::close_range(command_descriptor + 1, ~0U, 0);
     } else {
         ::close_range(STDERR_FILENO + 1, ~0U, 0);
     }
@@ -249,14 +300,12 @@ void PtySession::start() {
 
     Launch launch(options_);
     UniqueFd report_write_end;
+    UniqueFd command_read_end;
     if (options_.job_control) {
-        int report[2] = {-1, -1};
-        if (::pipe2(report, O_CLOEXEC) != 0) {
-            throw failure("pipe2");
-        }
-        report_fd_.reset(report[0]);
-        report_write_end.reset(report[1]);
-        launch.report_fd = report[1];
+        make_pipe(report_fd_, report_write_end);
+        launch.report_fd = report_write_end.get();
+        make_pipe(command_read_end, command_fd_);
+        launch.command_fd = command_read_end.get();
     }
     child_pid_ = ::fork();
     if (child_pid_ < 0) {
@@ -277,6 +326,7 @@ void PtySession::start() {
             return;
         }
         report_write_end.reset();
+        command_read_end.reset();
         pollfd ready{report_fd_.get(), POLLIN, 0};
         pid_t job = -1;
         if (::poll(&ready, 1, static_cast<int>(failure_timeout.count())) != 1 ||
@@ -395,6 +445,7 @@ void PtySession::read_job_reports() {
         }
         for (ssize_t i = 0; i < count; ++i) {
             stopped_ = reports[i] == job_stopped;
+            stops_ += stopped_ ? 1 : 0;
         }
     }
 }
@@ -523,6 +574,14 @@ void PtySession::signal(int signo) {
     }
 }
 
+void PtySession::continue_job(bool in_foreground) {
+    if (!command_fd_.valid()) {
+        throw std::logic_error("fg and bg need the stand-in shell (job_control)");
+    }
+    const char command = in_foreground ? command_foreground : command_background;
+    write_fully(command_fd_.get(), &command, 1);
+}
+
 void PtySession::close_master() { master_fd_.reset(); }
 
 std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeout) {
@@ -547,6 +606,18 @@ bool PtySession::wait_stopped(std::chrono::milliseconds timeout) {
         poll_once(left);
     }
     return stopped_;
+}
+
+bool PtySession::wait_stops(std::size_t count, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (stops_ < count && !exit_status_) {
+        const auto left = left_until(deadline);
+        if (left.count() == 0) {
+            return false;
+        }
+        poll_once(left);
+    }
+    return stops_ >= count;
 }
 
 bool PtySession::wait_continued(std::chrono::milliseconds timeout) {

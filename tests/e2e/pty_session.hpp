@@ -130,6 +130,15 @@ public:
     bool wait_stopped(std::chrono::milliseconds timeout = failure_timeout);
     bool wait_continued(std::chrono::milliseconds timeout = failure_timeout);
     bool stopped() const { return stopped_; }
+    // How often the program has stopped so far, and a wait for the count to
+    // reach `count` (a stop soon after a continue may be the only report).
+    std::size_t stops() const { return stops_; }
+    bool wait_stops(std::size_t count, std::chrono::milliseconds timeout = failure_timeout);
+    // Job control only: continues the stopped program as a shell's fg does
+    // (the terminal given to it first), or as its bg does (the shell keeps
+    // the terminal, the program runs in the background).
+    void continue_in_foreground() { continue_job(true); }
+    void continue_in_background() { continue_job(false); }
 
     // The terminal's settings just before the program started, and now.
     const termios& settings_at_start() const { return settings_at_start_; }
@@ -141,6 +150,7 @@ private:
     void read_output();
     void read_job_reports();
     void reap();
+    void continue_job(bool in_foreground);
     // Kills the program (and the stand-in shell) and reaps the child.
     void end_child();
     void note_frames(std::size_t from);
@@ -153,11 +163,13 @@ private:
 
     UniqueFd master_fd_;
     UniqueFd slave_fd_;
-    UniqueFd child_fd_;   // pidfd of the direct child: readable once it has ended
-    UniqueFd report_fd_;  // job control: the stand-in shell's reports
+    UniqueFd child_fd_;    // pidfd of the direct child: readable once it has ended
+    UniqueFd report_fd_;   // job control: the stand-in shell's reports
+    UniqueFd command_fd_;  // and its commands
     pid_t child_pid_ = -1;
     pid_t program_pid_ = -1;
     bool stopped_ = false;
+    std::size_t stops_ = 0;
     std::optional<ExitStatus> exit_status_;
     std::optional<rusage> usage_;
     termios settings_at_start_{};

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, EndingSignal,
 class StopAndContinue : public ::testing::TestWithParam<SignalAt> {};
 
 // SIGTSTP at any moment of the show gives the terminal back before the
-// program stops; SIGCONT takes it again and redraws everything, and the show
+// program stops; fg takes it again and redraws everything, and the show
 // goes on to its end: each prompt after the stop shows its golden screen.
 TEST_P(StopAndContinue, StoppedGivesTheTerminalBackAndContinuedRedrawsAndGoesOn) {
     const SignalAt& signal = GetParam();
@@ -82,7 +82,7 @@ TEST_P(StopAndContinue, StoppedGivesTheTerminalBackAndContinuedRedrawsAndGoesOn)
     EXPECT_EQ(given_back_faults(session), "") << "while stopped";
 
     const auto continued = Clock::now();
-    session.signal(SIGCONT);
+    session.continue_in_foreground();
     ASSERT_TRUE(session.wait_continued());
     const auto taken_again = [](const VtermScreen& terminal) {
         return terminal.alternate_screen() && !terminal.cursor_visible();
@@ -95,7 +95,7 @@ TEST_P(StopAndContinue, StoppedGivesTheTerminalBackAndContinuedRedrawsAndGoesOn)
     EXPECT_EQ(given_back_faults(session), "");
     report_figures(name_of(signal) + ": stopped " + fixed(stop_ms) +
                    " ms after SIGTSTP, terminal taken again " + fixed(redraw_ms) +
-                   " ms after SIGCONT, " + cost_text(session) + " (with the stand-in shell)");
+                   " ms after fg, " + cost_text(session) + " (with the stand-in shell)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StopAndContinue, ::testing::ValuesIn(moments_for({SIGTSTP})),
@@ -114,7 +114,7 @@ TEST(StopAndContinue, AResizeWhileStoppedIsDrawnOnContinuing) {
     ASSERT_TRUE(session.wait_stopped());
 
     session.resize(30, 100);
-    session.signal(SIGCONT);
+    session.continue_in_foreground();
 
     EXPECT_TRUE(finish_show(session, Scene::Report));
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
