@@ -103,7 +103,10 @@ IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink) {
 }
 
 WindowSession::WindowSession(std::vector<std::string> arguments,
-                             std::vector<std::string> environment) {
+                             std::vector<std::string> environment, bool window_manager) {
+    if (window_manager) {
+        manager_.emplace(display_.name());
+    }
     std::array<int, 2> err{};
     if (::pipe2(err.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");

@@ -14,6 +14,7 @@
 #include "display/vga_picture.hpp"
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
+#include "full_screen_manager.hpp"
 #include "x_display.hpp"
 
 namespace cpushow::testing {
@@ -52,9 +53,10 @@ const Font8x16& vga_font();
 // as pixels and driven with keys through XTEST.
 class WindowSession {
 public:
-    // `environment`: more "NAME=value" entries beside DISPLAY and LANG.
+    // `environment`: more "NAME=value" entries beside DISPLAY and LANG;
+    // `window_manager`: a stand-in for the desktop's, for full screen.
     explicit WindowSession(std::vector<std::string> arguments = {"--window"},
-                           std::vector<std::string> environment = {});
+                           std::vector<std::string> environment = {}, bool window_manager = false);
     ~WindowSession();
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
@@ -85,6 +87,7 @@ public:
 
 private:
     VirtualDisplay display_;
+    std::optional<FullScreenManager> manager_;
     pid_t pid_ = -1;
     int err_fd_ = -1;
     std::optional<ExitStatus> status_;

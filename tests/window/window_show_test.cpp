@@ -88,6 +88,10 @@ TEST(WindowShow, AResizeKeepsAWholeNumberScaleAndTheBorderAround) {
     WindowSession session;
     const ShowScreen title = golden_for_this_machine("title_prompt");
     ASSERT_TRUE(session.wait_for_screen(title));
+    // It opens at the largest scale that fits the 2000x1400 screen: 2.
+    const WindowImage opened = session.capture();
+    EXPECT_EQ(opened.width, 2 * picture_size({}).width);
+    EXPECT_EQ(opened.height, 2 * picture_size({}).height);
     struct Size {
         int width;
         int height;
@@ -104,6 +108,47 @@ TEST(WindowShow, AResizeKeepsAWholeNumberScaleAndTheBorderAround) {
             << image_difference(session.capture(), picture_of(title), border_rgb(title.border));
         EXPECT_EQ(placement_for(size.width, size.height, picture_size({})).scale, size.scale);
     }
+}
+
+// F11 and Alt+Enter make the window cover the screen and give it back its
+// size, the picture scaled up and down with it, and neither reaches the show:
+// the title prompt still waits, and only a real key answers it.
+TEST(WindowShow, F11AndAltEnterToggleFullScreenAndNeverReachTheShow) {
+    WindowSession session({"--window"}, {}, true);
+    const ShowScreen title = golden_for_this_machine("title_prompt");
+    ASSERT_TRUE(session.wait_for_screen(title));
+    const WindowImage opened = session.capture();
+    Display* display = session.display().connection();
+    const int screen_width = DisplayWidth(display, DefaultScreen(display));
+    const int screen_height = DisplayHeight(display, DefaultScreen(display));
+    struct Toggle {
+        const char* name;
+        bool alt_enter;
+        int width;
+        int height;
+    };
+    const std::vector<Toggle> toggles = {
+        {"F11 on", false, screen_width, screen_height},
+        {"F11 off", false, opened.width, opened.height},
+        {"Alt+Enter on", true, screen_width, screen_height},
+        {"Alt+Enter off", true, opened.width, opened.height},
+    };
+    for (const Toggle& toggle : toggles) {
+        if (toggle.alt_enter) {
+            session.press_with(XK_Alt_L, XK_Return);
+        } else {
+            session.press(XK_F11);
+        }
+        // Had the key reached the show, the title would have given way.
+        ASSERT_TRUE(session.wait_until([&](const WindowImage& image) {
+            return image.width == toggle.width && image.height == toggle.height &&
+                   image_difference(image, picture_of(title), border_rgb(title.border), 0).empty();
+        })) << toggle.name
+            << ": " << session.capture().width << "x" << session.capture().height << "\n"
+            << image_difference(session.capture(), picture_of(title), border_rgb(title.border));
+    }
+    session.press(XK_space);
+    EXPECT_TRUE(session.wait_until(shows_pattern_backdrop)) << "a real key no longer answers";
 }
 
 struct EndingSignal {
