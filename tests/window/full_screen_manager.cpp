@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <stdexcept>
@@ -31,6 +32,24 @@ Geometry geometry_of(Display* display, Window window) {
     XGetGeometry(display, window, &root, &geometry.x, &geometry.y, &geometry.width,
                  &geometry.height, &border, &depth);
     return geometry;
+}
+
+// Whether the window's own _NET_WM_STATE lists full screen.
+bool asks_full_screen(Display* display, Window window, Atom state, Atom full_screen) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, state, 0, 32, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) != Success ||
+        data == nullptr) {
+        return false;
+    }
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    const bool asks = std::find(atoms, atoms + count, full_screen) != atoms + count;
+    XFree(data);
+    return asks;
 }
 
 }  // namespace
@@ -100,7 +119,15 @@ void FullScreenManager::run() {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == MapRequest) {
-            XMapWindow(display_, event.xmaprequest.window);
+            // A window may ask for full screen before it is shown, in its property.
+            const Window window = event.xmaprequest.window;
+            if (windowed.count(window) == 0 &&
+                asks_full_screen(display_, window, state, full_screen)) {
+                windowed[window] = geometry_of(display_, window);
+                XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(screen_width),
+                                  static_cast<unsigned>(screen_height));
+            }
+            XMapWindow(display_, window);
         } else if (event.type == ConfigureRequest) {
             const XConfigureRequestEvent& asked = event.xconfigurerequest;
             XWindowChanges changes{};

@@ -90,7 +90,7 @@ const Font8x16& vga_font() {
     return font;
 }
 
-IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink) {
+IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink, Aspect aspect) {
     TextScreen::Cells cells{};
     for (int row = 1; row <= screen_rows; ++row) {
         for (int column = 1; column <= screen_columns; ++column) {
@@ -99,7 +99,7 @@ IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink) {
                 cell.code, cell.attribute};
         }
     }
-    return vga_picture(vga_font(), cells, screen.border, blink);
+    return vga_picture(vga_font(), cells, screen.border, blink, {1, aspect});
 }
 
 WindowSession::WindowSession(std::vector<std::string> arguments,

@@ -46,7 +46,8 @@ std::string image_difference(const WindowImage& image, const IndexedPicture& pic
                              int limit = 8);
 
 // The VGA's picture of a golden screen, in either blink phase.
-IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink = BlinkPhase::Shown);
+IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink = BlinkPhase::Shown,
+                          Aspect aspect = Aspect::SquarePixels);
 const Font8x16& vga_font();
 
 // The real program in a window on a virtual X server of its own, read back

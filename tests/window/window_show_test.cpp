@@ -151,6 +151,36 @@ TEST(WindowShow, F11AndAltEnterToggleFullScreenAndNeverReachTheShow) {
     EXPECT_TRUE(session.wait_until(shows_pattern_backdrop)) << "a real key no longer answers";
 }
 
+// The options that change the window's picture, each at its title prompt:
+// the 4:3 aspect's taller picture, and full screen from the start.
+TEST(WindowShow, TheAspectAndFullScreenOptionsShowTheTitleAsTheyShould) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        Aspect aspect;
+        bool covers_screen;
+    };
+    const std::vector<Case> cases = {
+        {"--aspect 4:3", {"--window", "--aspect", "4:3"}, Aspect::FourByThree, false},
+        {"--full-screen", {"--window", "--full-screen"}, Aspect::SquarePixels, true},
+    };
+    const ShowScreen title = golden_for_this_machine("title_prompt");
+    for (const Case& test : cases) {
+        WindowSession session(test.arguments, {}, true);
+        Display* display = session.display().connection();
+        const int screen_width = DisplayWidth(display, DefaultScreen(display));
+        const int screen_height = DisplayHeight(display, DefaultScreen(display));
+        const IndexedPicture picture = picture_of(title, BlinkPhase::Shown, test.aspect);
+        EXPECT_TRUE(session.wait_until([&](const WindowImage& image) {
+            return (!test.covers_screen ||
+                    (image.width == screen_width && image.height == screen_height)) &&
+                   image_difference(image, picture, border_rgb(title.border), 0).empty();
+        })) << test.name
+            << ": " << session.capture().width << "x" << session.capture().height << "\n"
+            << image_difference(session.capture(), picture, border_rgb(title.border));
+    }
+}
+
 struct EndingSignal {
     const char* name;
     int signo;
