@@ -3,10 +3,10 @@
 # minimal system with mmdebstrap holding nothing but apt, make and git, clones
 # the checkout's committed HEAD into it, and runs `make` and then `make test`
 # there as root, in a mount namespace of its own with its own /proc, /dev,
-# /dev/pts and /tmp. Prints how long each step took, which programs `make`
-# built, and whether a second round of `make test`'s installs had anything
-# left to install. Too slow for every test run: run it when the dependencies
-# change. Needs root and mmdebstrap (scripts/install-deps.sh fresh-machine).
+# /dev/pts and /tmp; then `make test` once more, which must install nothing.
+# Prints how long each step took and which programs `make` built. Too slow
+# for every test run: run it when the dependencies change. Needs root and
+# mmdebstrap (scripts/install-deps.sh fresh-machine installs it).
 #   scripts/fresh-machine.sh [--keep]
 # --keep leaves the system in place and says where it is. JOBS and
 # CTEST_JOBS, when set, are passed on to make inside.
@@ -97,20 +97,36 @@ export -f mounts inside now elapsed
 report=$work/report
 unshare --mount --pid --fork --kill-child bash -euo pipefail -c '
   mounts
-  for step in "make" "make test"; do
+  # A failing `make test` is reported and the steps go on, so that one
+  # failing test still leaves the figures and the check of the second run.
+  failed=0
+  for step in "make" "make test" "make test again"; do
+    log="$0/$step.log"
     start=$(now)
-    if ! inside "$step" >"$0/$step.log" 2>&1; then
-      tail -n 60 "$0/$step.log" >&2
-      echo "$step: failed after $(elapsed "$start" "$(now)") (log above, last 60 lines)" >>"$0/report"
-      exit 1
+    if ! inside "${step% again}" >"$log" 2>&1; then
+      echo "== $step: the last 60 lines of its output" >&2
+      tail -n 60 "$log" >&2
+      echo "$step: FAILED after $(elapsed "$start" "$(now)") (the end of its output above)" >>"$0/report"
+      failed=1
+      [ "$step" = make ] && exit 1
+    else
+      echo "$step: $(elapsed "$start" "$(now)")" >>"$0/report"
     fi
-    echo "$step: $(elapsed "$start" "$(now)")" >>"$0/report"
-    if [ "$step" = make ]; then
+    case $step in
+    make)
       echo "programs make built: $(inside "find build -maxdepth 1 -type f -perm -u+x -printf \"%f \"")" >>"$0/report"
-    fi
+      ;;
+    "make test again")
+      # install-deps.sh says "installing: ..." whenever it installs anything.
+      if grep "^installing:" "$log" >>"$0/report"; then
+        echo "the second make test installed packages (above)" >>"$0/report"
+        exit 1
+      fi
+      echo "the second make test installed nothing" >>"$0/report"
+      ;;
+    esac
   done
-  again=$(inside "scripts/install-deps.sh build test package 2>&1")
-  echo "installs left for a second make test: ${again:-none}" >>"$0/report"
+  exit "$failed"
 ' "$work" && status=0 || status=$?
 
 echo "fresh Debian 12 machine, commit ${commit:0:12}:"
