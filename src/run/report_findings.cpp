@@ -30,19 +30,22 @@ private:
 
 }  // namespace
 
-ReportFindings find_report(Console& console, RegisterBlock& registers, ProcessorPort& processor) {
-    ReportFindings findings;
-    findings.processor = processor_label(probe_processor(processor));
-    const float version = query_dos_version(console, registers);
-    findings.version = strip_leading_blanks(single_to_text(version));
-    return findings;
+Text find_processor_label(ProcessorPort& processor) {
+    return processor_label(probe_processor(processor));
+}
+
+Text find_version_text(Console& console, RegisterBlock& registers) {
+    return strip_leading_blanks(single_to_text(query_dos_version(console, registers)));
 }
 
 ReportFindings find_report_without_show(ProcessorPort& processor, OsVersion version) {
     VersionOnlyHost host(version);
     Console console(host);
     RegisterBlock registers;
-    return find_report(console, registers, processor);
+    ReportFindings findings;
+    findings.processor = find_processor_label(processor);
+    findings.version = find_version_text(console, registers);
+    return findings;
 }
 
 std::string report_lines(const ReportFindings& findings) {

@@ -22,12 +22,14 @@ struct ReportFindings {
     bool operator==(const ReportFindings&) const = default;
 };
 
-// Probes the processor and asks the console's host for the system's version
+// The processor's label, from the probe.
+Text find_processor_label(ProcessorPort& processor);
+// The system's version as the report writes it, asked of the console's host
 // through the version service, using `registers`.
-ReportFindings find_report(Console& console, RegisterBlock& registers, ProcessorPort& processor);
+Text find_version_text(Console& console, RegisterBlock& registers);
 
-// The same findings without a show: the version service is answered with
-// `version`, and nothing is drawn or waited for.
+// The two findings without a show, in the report screen's order: the version service is answered
+// with `version`, and nothing is drawn or waited for.
 ReportFindings find_report_without_show(ProcessorPort& processor, OsVersion version);
 
 // Each finding after its caption, a line each: "CPU: 801586\nDOS Version: 6.18\n".

@@ -19,8 +19,6 @@ void show_report_screen(ProgramState& state) {
     const int version_row = state.base_row + 18;
     const int version_column = 5;
 
-    const ReportFindings findings = find_report(console, state.registers, state.processor);
-
     set_border_colour(console, state.registers, Colour::Green);
     console_set_colours(console, Colour::White, Colour::Red);
     draw_framed_box(console, state.frame_glyphs,
@@ -31,7 +29,7 @@ void show_report_screen(ProgramState& state) {
     console_set_colours(console, Colour::Yellow, Colour::LightGrey);
     draw_framed_box(console, state.frame_glyphs, {.row = processor_row, .shadow = true},
                     processor_caption);
-    print_centred(console, processor_row + 2, findings.processor);
+    print_centred(console, processor_row + 2, find_processor_label(state.processor));
 
     console_set_colours(console, Colour::Yellow, Colour::LightGrey);
     // The box is made for four blanks fewer than the caption, so the caption
@@ -40,10 +38,11 @@ void show_report_screen(ProgramState& state) {
     draw_framed_box(console, state.frame_glyphs,
                     {.row = version_row, .column = version_column, .shadow = true},
                     spaces(version_caption_length - 4));
+    const Text version = find_version_text(console, state.registers);
     console_set_cursor(console, version_row + 1, version_column + 1);
     console_print_line(console, version_caption);
     console_set_cursor(console, version_row + 2, version_column + version_caption_length / 2);
-    console_print_line(console, findings.version);
+    console_print_line(console, version);
 
     console_pause(console, 2);
     key_prompt(console);

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 #include "run/report_findings.hpp"
 #include "support/golden_screen.hpp"
@@ -274,6 +276,111 @@ TEST_P(ReportScreen, IsWhatTheReportWithoutAShowFinds) {
     const ReportFindings findings = find_report_without_show(processor, c.os);
     EXPECT_EQ(findings, (ReportFindings{c.label, c.version}));
     EXPECT_EQ(report_lines(findings), "CPU: " + c.label + "\nDOS Version: " + c.version + "\n");
+}
+
+// The processor as the show sees it, with the screen as it was at the probe's
+// first question.
+class WatchedProcessor final : public ProcessorPort {
+public:
+    WatchedProcessor(ProcessorPort& inner, const Console& console)
+        : inner_(inner), console_(console) {}
+    std::optional<TextScreen> at_probe;
+
+    std::uint16_t read_flags() override {
+        seen();
+        return inner_.read_flags();
+    }
+    void write_flags(std::uint16_t flags) override {
+        seen();
+        inner_.write_flags(flags);
+    }
+    std::uint32_t read_eflags() override { return inner_.read_eflags(); }
+    void write_eflags(std::uint32_t eflags) override { inner_.write_eflags(eflags); }
+    void disable_interrupts() override {
+        seen();
+        inner_.disable_interrupts();
+    }
+    void enable_interrupts() override { inner_.enable_interrupts(); }
+    std::uint32_t cpuid_leaf1_eax() override { return inner_.cpuid_leaf1_eax(); }
+
+private:
+    void seen() {
+        if (!at_probe) {
+            at_probe = console_.screen();
+        }
+    }
+    ProcessorPort& inner_;
+    const Console& console_;
+};
+
+// The simulated host, with the screen as it was when the version was asked.
+class WatchedHost final : public Host {
+public:
+    explicit WatchedHost(SimulatedHost& inner) : inner_(inner) {}
+    const Console* console = nullptr;
+    std::optional<TextScreen> at_version;
+
+    void present(const TextScreen& screen) override { inner_.present(screen); }
+    std::optional<KeyPress> take_key() override { return inner_.take_key(); }
+    std::uint32_t clock_ticks() override { return inner_.clock_ticks(); }
+    void wait(WaitFor reason) override { inner_.wait(reason); }
+    void ring_bell() override { inner_.ring_bell(); }
+    OsVersion os_version() override {
+        at_version = console->screen();
+        return inner_.os_version();
+    }
+
+private:
+    SimulatedHost& inner_;
+};
+
+bool same_row(const TextScreen& a, const TextScreen& b, int row) {
+    for (int column = 1; column <= screen_columns; ++column) {
+        if (a.at(row, column) != b.at(row, column)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The report screen probes the processor right after drawing the processor
+// box, before the label's row, and asks the version right after drawing the
+// version box, before its caption: rows 11 and 12 hold the processor box's
+// caption and label, row 20 the version box's top, row 21 its caption.
+TEST(ReportScreenOrder, EachFindingIsMadeRightAfterItsBoxIsDrawn) {
+    SimulatedHost simulated(400000);
+    simulated.set_os_version({6, 22});
+    std::vector<TextScreen> prompts;
+    bool prompt_showing = false;
+    simulated.on_wait = [&](SimulatedHost& waiting) {
+        const TextScreen* shown = waiting.last_presented();
+        const bool showing = shown != nullptr && shows_prompt(*shown);
+        if (showing && !prompt_showing) {
+            prompts.push_back(*shown);
+            waiting.type_at_tick(waiting.elapsed_ticks() + 6, space_key);
+        }
+        prompt_showing = showing;
+    };
+    WatchedHost host(simulated);
+    Console console(host);
+    host.console = &console;
+    simulation::SimulatedProcessor machine(
+        simulation::model_with_cpuid("80486 with CPUID", 0x0000'0480), simulation::interrupt_flag);
+    WatchedProcessor processor(machine, console);
+
+    ASSERT_EQ(run_program(console, processor), 0);
+    ASSERT_EQ(prompts.size(), 4U);
+    ASSERT_TRUE(processor.at_probe.has_value());
+    ASSERT_TRUE(host.at_version.has_value());
+    const TextScreen& report = prompts[2];
+
+    EXPECT_TRUE(same_row(*processor.at_probe, report, 11)) << "the processor box is drawn";
+    EXPECT_FALSE(same_row(*processor.at_probe, report, 12)) << "the label is not yet printed";
+    EXPECT_FALSE(same_row(*processor.at_probe, report, 20)) << "the version box is not yet drawn";
+
+    EXPECT_TRUE(same_row(*host.at_version, report, 12)) << "the label is printed";
+    EXPECT_TRUE(same_row(*host.at_version, report, 20)) << "the version box is drawn";
+    EXPECT_FALSE(same_row(*host.at_version, report, 21)) << "its caption is not yet printed";
 }
 
 INSTANTIATE_TEST_SUITE_P(
