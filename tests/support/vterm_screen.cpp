@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace cpushow::testing {
@@ -66,8 +67,34 @@ VtermScreen::VtermScreen(int rows, int columns)
 
 VtermScreen::~VtermScreen() { vterm_free(vterm_); }
 
+namespace {
+
+// How many bytes at the end of `bytes` begin a UTF-8 character that has not
+// all come yet.
+std::size_t unfinished_utf8_tail(std::string_view bytes) {
+    const std::size_t reach = std::min<std::size_t>(bytes.size(), 3);
+    for (std::size_t back = 1; back <= reach; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;  // a continuation byte: its lead is further back
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A read from the terminal can end inside a character. libvterm, handed the
+// rest in a later write, shows the next character printed after a cursor
+// move as U+FFFD; so a character is handed over only once it is whole, and
+// where the program's output happens to be split never changes the screen.
 void VtermScreen::feed(std::string_view bytes) {
-    vterm_input_write(vterm_, bytes.data(), bytes.size());
+    unfinished_.append(bytes);
+    const std::size_t held = unfinished_utf8_tail(unfinished_);
+    vterm_input_write(vterm_, unfinished_.data(), unfinished_.size() - held);
+    unfinished_.erase(0, unfinished_.size() - held);
     vterm_screen_flush_damage(screen_);
 }
 

@@ -61,6 +61,7 @@ public:
 private:
     VTerm* vterm_;
     VTermScreen* screen_;
+    std::string unfinished_;  // the start of a character whose end is still to come
     bool alternate_screen_ = false;
     bool cursor_visible_ = true;
     int bells_ = 0;

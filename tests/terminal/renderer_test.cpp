@@ -336,6 +336,29 @@ TEST(Renderer, AFrameIsOneSynchronisedUpdate) {
     }
 }
 
+// A terminal reads a frame in whatever pieces the system hands it, often
+// ending inside a character, and between letters of one colour: the screen
+// must come out the same.
+TEST(Renderer, AFrameReadInPiecesShowsTheSameScreen) {
+    const TerminalProfile profile{{27, 82}, ColourDepth::Colours16, GlyphSet::Utf8};
+    RenderedTerminal whole(profile);
+    Cells cells{};
+    for (std::size_t at = 0; at < cells.size(); ++at) {
+        cells[at] = {static_cast<std::uint8_t>(at % 3 == 0 ? 'x' : 0xDB), 0x1E};
+    }
+    const std::string bytes = whole.show(cells, 4);
+    for (const std::size_t piece : {1U, 2U, 3U, 5U, 7U}) {
+        SCOPED_TRACE(piece);
+        testing::VtermScreen pieces(profile.size.rows, profile.size.columns);
+        pieces.feed(terminal_modes::enter);
+        pieces.use_palette(profile.palette);
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            pieces.feed(std::string_view(bytes).substr(at, piece));
+        }
+        EXPECT_EQ(testing::visible_mismatch(pieces, cells, 4, profile), "");
+    }
+}
+
 TEST(Renderer, TheFirstFrameClearsAndDrawsEverything) {
     RenderedTerminal shown({});
     const std::string bytes = shown.show(filled({'x', 0x1F}), 0);
