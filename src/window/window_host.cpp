@@ -85,10 +85,13 @@ WindowHost::WindowHost(WindowOptions options)
         sdl_failed("cannot open a window");
     }
     SDL_SetWindowMinimumSize(window_.get(), size.width, size.height);
-    // The surface straight into the window's memory (shared with the X
-    // server where it can be), not a texture of a renderer that SDL would
-    // otherwise draw all of at each update.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // On X the surface goes straight into the window (through memory shared
+    // with the server where it can), not into a renderer's texture that SDL
+    // would otherwise draw all of at each update. Other drivers (Wayland)
+    // have no surface of their own: there SDL's texture it is.
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_GetWindowSurface(window_.get()) == nullptr) {
         sdl_failed("cannot draw in the window");
     }

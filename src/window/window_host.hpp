@@ -22,10 +22,10 @@ struct WindowOptions {
 
 // A window of its own as the PC's display, keyboard and timer: the VGA's
 // picture of the screen, scaled by the largest whole number that fits, the
-// rest of the window in the border colour. The window's own surface is drawn
-// by the processor, only the lines that changed: a renderer would draw the
-// whole window for each change, through OpenGL in software where there is no
-// graphics processor. Waits sleep in SDL's event wait
+// rest of the window in the border colour. The window's surface is drawn by
+// the processor, only the lines that changed; on X it is the window's own, as
+// a renderer would draw the whole window for each change (through OpenGL in
+// software where there is no graphics processor). Waits sleep in SDL's event wait
 // until what they wait for (a key, a tick boundary), a window event, a signal
 // or, while a blinking cell is shown, the next change of the blink. Closing
 // the window ends the show (ShowStopped with 0); SIGTERM, SIGHUP, SIGINT and
