@@ -75,11 +75,21 @@ TEST(WindowShow, AModifierAloneEndsThePatternPauseAndThePromptThenWaits) {
     EXPECT_TRUE(session.wait_for_screen(golden_for_this_machine("report_prompt")));
 }
 
+// Closed at a prompt, or as soon as it shows (in the title's banner pause
+// and curtain wipe, waits that only the clock ends), the window ends the show
+// at once with 0.
 TEST(WindowShow, ClosingTheWindowEndsTheShowAtOnceWithZero) {
-    WindowSession session;
-    ASSERT_TRUE(session.wait_for_screen(golden_for_this_machine("title_prompt")));
-    session.close_window();
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+    {
+        WindowSession session;
+        ASSERT_TRUE(session.wait_for_screen(golden_for_this_machine("title_prompt")));
+        session.close_window();
+        EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0)) << "at the title prompt";
+    }
+    {
+        WindowSession session;
+        session.close_window();
+        EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0)) << "at the start";
+    }
 }
 
 // Whatever size the window is given, the picture stays whole-number scaled
