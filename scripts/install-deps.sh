@@ -25,7 +25,7 @@ test=(
   valgrind
   clang-tidy clang-format
   xvfb libxtst-dev            # the window's tests, on a virtual X server
-  libxdamage-dev              # the window's benchmark sees each picture drawn
+  libxdamage-dev              # the window's tests and benchmark see each picture drawn
   desktop-file-utils          # the install test checks the desktop launcher
   dpkg-dev file               # the package test builds the package
 )

@@ -3,11 +3,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -17,8 +20,10 @@ namespace cpushow::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How often a wait reads the window or the process again.
+// How often a wait looks for the window or the process's end again.
 constexpr std::chrono::milliseconds read_again{5};
+// The longest a wait for the window's picture goes without reading it again.
+constexpr std::chrono::milliseconds look_again{250};
 
 // The top-level window named "cpushow" that is shown, or 0.
 Window find_shown_window(Display* display) {
@@ -107,6 +112,10 @@ WindowSession::WindowSession(std::vector<std::string> arguments,
     if (window_manager) {
         manager_.emplace(display_.name());
     }
+    int damage_error = 0;
+    if (XDamageQueryExtension(display_.connection(), &damage_event_, &damage_error) == 0) {
+        throw std::runtime_error("the X server has no damage reports");
+    }
     std::array<int, 2> err{};
     if (::pipe2(err.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -139,6 +148,10 @@ WindowSession::WindowSession(std::vector<std::string> arguments,
 }
 
 WindowSession::~WindowSession() {
+    if (damage_ != 0) {
+        XDamageDestroy(display_.connection(), damage_);
+        display_.take_error();  // the window may be gone
+    }
     if (!status_) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
@@ -187,8 +200,19 @@ WindowImage WindowSession::capture() {
     result.width = attributes.width;
     result.height = attributes.height;
     result.pixels.reserve(static_cast<std::size_t>(result.width) * result.height);
+    // 32 bits a pixel, least significant byte first: read straight from the
+    // image, as XGetPixel for each of a million pixels costs a test's
+    // processor more than the program does.
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     for (int y = 0; y < result.height; ++y) {
+        const auto* line = reinterpret_cast<const unsigned char*>(image->data) +
+                           static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
         for (int x = 0; x < result.width; ++x) {
+            if (plain) {
+                const unsigned char* at = line + static_cast<std::ptrdiff_t>(x) * 4;
+                result.pixels.push_back({at[2], at[1], at[0]});
+                continue;
+            }
             const unsigned long pixel = XGetPixel(image.get(), x, y);
             result.pixels.push_back({static_cast<std::uint8_t>((pixel >> 16) & 0xFF),
                                      static_cast<std::uint8_t>((pixel >> 8) & 0xFF),
@@ -198,17 +222,61 @@ WindowImage WindowSession::capture() {
     return result;
 }
 
+void WindowSession::watch_drawing() {
+    Display* display = display_.connection();
+    const Window shown = window();
+    if (watched_ != shown) {
+        if (damage_ != 0) {
+            XDamageDestroy(display, damage_);
+        }
+        damage_ = XDamageCreate(display, shown, XDamageReportNonEmpty);
+        watched_ = shown;
+    }
+    XDamageSubtract(display, damage_, None, None);
+    XSync(display, False);
+    display_.take_error();
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
+
+bool WindowSession::wait_for_drawing(std::chrono::milliseconds timeout) {
+    Display* display = display_.connection();
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == damage_event_ + XDamageNotify) {
+                return true;
+            }
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd readable{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&readable, 1, static_cast<int>(left.count()));
+    }
+}
+
 bool WindowSession::wait_until(const std::function<bool(const WindowImage&)>& done,
                                std::chrono::milliseconds timeout) {
     const auto end = Clock::now() + timeout;
     for (;;) {
+        // Watched before it is read, so that no drawing after the reading goes unseen.
+        watch_drawing();
         if (done(capture())) {
             return true;
         }
         if (Clock::now() > end || wait_exit(std::chrono::milliseconds(0))) {
             return false;
         }
-        std::this_thread::sleep_for(read_again);
+        // Read again when the program draws; now and then anyway, to see it
+        // end or make its window anew.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        wait_for_drawing(std::clamp(left, std::chrono::milliseconds(1), look_again));
     }
 }
 

@@ -87,12 +87,20 @@ public:
     VirtualDisplay& display() { return display_; }
 
 private:
+    // Damage reports on the window from now on, earlier ones forgotten.
+    void watch_drawing();
+    // Until the window is drawn in since watch_drawing, or the timeout passes.
+    bool wait_for_drawing(std::chrono::milliseconds timeout);
+
     VirtualDisplay display_;
     std::optional<FullScreenManager> manager_;
     pid_t pid_ = -1;
     int err_fd_ = -1;
     std::optional<ExitStatus> status_;
     Window window_ = 0;
+    int damage_event_ = 0;
+    unsigned long damage_ = 0;  // the Damage on `watched_`
+    Window watched_ = 0;
 };
 
 }  // namespace cpushow::testing
