@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <string>
-#include <thread>
 
 #include "e2e/captured_run.hpp"
 #include "window_session.hpp"
@@ -68,9 +67,14 @@ TEST(WindowShow, AModifierAloneEndsThePatternPauseAndThePromptThenWaits) {
     ASSERT_TRUE(session.wait_for_screen(pattern));
     EXPECT_LT(std::chrono::steady_clock::now() - backdrop, 1500ms)
         << "the prompt came when the pause ran out, not at the Shift";
-    // Nothing answers the prompt meanwhile: it still shows a while later.
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(session.wait_for_screen(pattern, 0ms)) << "the Shift answered the prompt";
+    // Nothing answers the prompt meanwhile: it stays, whatever is drawn.
+    const IndexedPicture prompt = picture_of(pattern);
+    EXPECT_FALSE(session.wait_until(
+        [&](const WindowImage& image) {
+            return !image_difference(image, prompt, border_rgb(pattern.border), 0).empty();
+        },
+        500ms))
+        << "the Shift answered the prompt";
     session.press(XK_Return);
     EXPECT_TRUE(session.wait_for_screen(golden_for_this_machine("report_prompt")));
 }
