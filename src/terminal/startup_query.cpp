@@ -31,26 +31,26 @@ std::string StartupQuery::request() const {
     return bytes;
 }
 
-std::string StartupQuery::feed(std::string_view bytes, Clock::time_point now) {
+std::string_view StartupQuery::feed(std::string_view bytes, Clock::time_point now) {
     if (answered_ && held_.empty()) {
-        return std::string(bytes);
+        return bytes;
     }
-    std::string typed;
+    typed_.clear();
     for (const char byte : bytes) {
-        step(byte, typed);
+        step(byte, typed_);
     }
     if (!bytes.empty()) {
         last_byte_ = now;
     }
-    return typed;
+    return typed_;
 }
 
-std::string StartupQuery::expire(Clock::time_point now) {
-    std::string typed;
+std::string_view StartupQuery::expire(Clock::time_point now) {
+    typed_.clear();
     if (!held_.empty() && now - last_byte_ >= hold_timeout) {
-        give_back(typed);
+        give_back(typed_);
     }
-    return typed;
+    return typed_;
 }
 
 std::optional<StartupQuery::Clock::time_point> StartupQuery::deadline() const {

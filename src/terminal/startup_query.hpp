@@ -40,10 +40,13 @@ public:
     // What to write to the terminal: the questions, then the DA1 request.
     std::string request() const;
 
-    // Takes bytes read at `now`; returns those the user typed.
-    std::string feed(std::string_view bytes, Clock::time_point now);
-    // Hands back held bytes when hold_timeout has passed since the last byte.
-    std::string expire(Clock::time_point now);
+    // Takes bytes read at `now`; returns those the user typed, valid until
+    // the next feed() or expire(). The typed bytes go through one buffer kept
+    // for the purpose, so a flood of input allocates nothing once it has grown.
+    std::string_view feed(std::string_view bytes, Clock::time_point now);
+    // Hands back held bytes when hold_timeout has passed since the last byte;
+    // valid until the next feed() or expire().
+    std::string_view expire(Clock::time_point now);
     // When expire() will hand held bytes back; empty when none are held.
     std::optional<Clock::time_point> deadline() const;
     // When the last byte came: the time held bytes handed back were typed.
@@ -68,6 +71,7 @@ private:
     State state_ = State::Ground;
     bool too_long_ = false;  // the answer under way outgrew max_answer_bytes
     std::string held_;
+    std::string typed_;  // what the last feed() or expire() handed back
     std::vector<std::string> answers_;
     bool answered_ = false;
     Clock::time_point last_byte_{};

@@ -88,7 +88,7 @@ TEST_P(StartupQueryArrivals, SplittingTheInputAnywhereChangesNothing) {
     const Arrival& c = GetParam();
     for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
         StartupQuery query(c.questions);
-        std::string typed = query.feed(std::string_view(c.bytes).substr(0, cut), start);
+        std::string typed(query.feed(std::string_view(c.bytes).substr(0, cut), start));
         typed += query.feed(std::string_view(c.bytes).substr(cut), start);
         ASSERT_EQ(typed, c.typed) << "cut at " << cut;
         ASSERT_EQ(query.answers(), c.answers) << "cut at " << cut;
