@@ -101,7 +101,19 @@ TEST(InputFlood, MemoryStaysBoundedAndTheShowGoesOnToItsEnd) {
     std::string answered;
     EXPECT_TRUE(answer_to_the_end(session, answered));
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
-    EXPECT_EQ(given_back_faults(session), "");
+    if (ended_by_flood) {
+        // The flood answered every prompt, and what it typed after the end
+        // reached the shell's terminal with echo on again, as it would for a
+        // user: the terminal's state is checked, not the main screen's text.
+        const auto now = session.settings_now();
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(settings_difference(session.settings_at_start(), *now), "");
+        EXPECT_FALSE(session.screen().alternate_screen());
+        EXPECT_TRUE(session.screen().cursor_visible());
+        EXPECT_FALSE(session.in_frame());
+    } else {
+        EXPECT_EQ(given_back_faults(session), "");
+    }
     EXPECT_LT(rss_peak - rss_before, growth_limit_kib)
         << "resident memory grew from " << rss_before << " KiB to " << rss_peak << " KiB";
     report_figures(std::to_string(typed) + " random bytes typed in " + fixed(flood_ms) + " ms" +
