@@ -32,12 +32,17 @@ OsVersion parse_kernel_release(std::string_view release) {
     return {std::clamp(major, 0, 255), std::clamp(minor, 0, 255)};
 }
 
+OsVersion as_dos_version(OsVersion kernel) {
+    constexpr int tenths = 10;
+    return {kernel.major, kernel.minor < tenths ? kernel.minor * tenths : kernel.minor};
+}
+
 OsVersion kernel_version() {
     utsname names{};
     if (uname(&names) != 0) {
         return {};
     }
-    return parse_kernel_release(names.release);
+    return as_dos_version(parse_kernel_release(names.release));
 }
 
 }  // namespace cpushow

@@ -271,7 +271,7 @@ std::string this_machine_version() {
     if (::uname(&names) != 0) {
         return {};
     }
-    const OsVersion version = parse_kernel_release(names.release);
+    const OsVersion version = as_dos_version(parse_kernel_release(names.release));
     return strip_leading_blanks(
         single_to_text(nearest_single(version.major * 100 + version.minor, 100)));
 }
