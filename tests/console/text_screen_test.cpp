@@ -40,17 +40,75 @@ TEST(TextScreenWrap, EightyCharactersOnRow25LeaveTheWrapPendingAndScrollNothing)
     EXPECT_EQ(screen.cursor_column(), 3);
 }
 
+// The row a scroll brings in is blanks in the current colours, not in the
+// colours of the row it replaces nor the plain 07h.
+void expect_blank_row_in(const TextScreen& screen, int row, int from_column, Attribute attribute) {
+    for (int column = from_column; column <= screen_columns; ++column) {
+        ASSERT_EQ(screen.cell_char(row, column), ' ') << "column " << column;
+        ASSERT_EQ(screen.cell_attribute(row, column), attribute) << "column " << column;
+    }
+}
+
 TEST(TextScreenWrap, ACharacterAfterAFullRow24ScrollsRowsOneTo24) {
     TextScreen screen = lettered_screen();
     screen.set_cursor(24, 1);
     screen.print(std::string(80, 'z'));
     EXPECT_EQ(row_letter(screen, 1), 'A');
+    screen.set_colours(14, 1);
     screen.print("q");
     EXPECT_EQ(row_letter(screen, 1), 'B');
     EXPECT_EQ(row_letter(screen, 23), 'z');
     EXPECT_EQ(screen.cell_char(24, 1), 'q');
-    EXPECT_EQ(screen.cell_char(24, 2), ' ');
+    EXPECT_EQ(screen.cell_attribute(24, 1), 0x1E);
+    expect_blank_row_in(screen, 24, 2, 0x1E);
     EXPECT_EQ(row_letter(screen, 25), 'Y');
+    EXPECT_EQ(screen.cell_attribute(25, 1), 0x07);
+}
+
+// A full row 25 leaves the wrap pending; the next character is written after
+// one scroll of rows 1-24, at row 24, column 1, and row 25 stays.
+TEST(TextScreenWrap, ACharacterAfterAFullRow25LandsAtRow24Column1) {
+    TextScreen screen = lettered_screen();
+    screen.set_cursor(25, 1);
+    screen.print(std::string(80, 'z'));
+    screen.set_colours(15, 4);
+    screen.print("q");
+    EXPECT_EQ(row_letter(screen, 1), 'B');
+    EXPECT_EQ(row_letter(screen, 23), 'X');
+    EXPECT_EQ(screen.cell_char(24, 1), 'q');
+    EXPECT_EQ(screen.cell_attribute(24, 1), 0x4F);
+    expect_blank_row_in(screen, 24, 2, 0x4F);
+    EXPECT_EQ(screen.cell_char(25, 1), 'z');
+    EXPECT_EQ(screen.cell_char(25, 80), 'z');
+    EXPECT_EQ(screen.cursor(), (Cursor{24, 2, false}));
+}
+
+// print_line with a wrap pending gives one line end, not one for the wrap
+// and one for the line: an empty text moves to the next row's start, and on
+// row 24 scrolls once.
+TEST(TextScreenWrap, PrintLineWithAWrapPendingEndsTheLineOnce) {
+    const struct {
+        const char* name;
+        int row;
+        std::string text;
+        Cursor after;
+        char first_row_after;  // the letter row 1 holds afterwards
+    } cases[] = {
+        {"empty text on row 5", 5, "", {6, 1, false}, 'A'},
+        {"a word on row 5", 5, "ok", {7, 1, false}, 'A'},
+        {"empty text on row 24", 24, "", {24, 1, false}, 'B'},
+        {"a word on row 24", 24, "ok", {24, 1, false}, 'C'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextScreen screen = lettered_screen();
+        screen.set_cursor(c.row, 1);
+        screen.print(std::string(80, 'z'));
+        screen.print_line(c.text);
+        EXPECT_EQ(screen.cursor(), c.after);
+        EXPECT_EQ(row_letter(screen, 1), c.first_row_after);
+        EXPECT_EQ(row_letter(screen, 25), 'Y');
+    }
 }
 
 TEST(TextScreenWrap, ALineEndOnRow25ContinuesOnRow24) {
@@ -284,6 +342,36 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"DownFromRow24Stays", 24, 30, false, 31, {24, 30, false}},
         ControlCase{"DownFromRow25Stays", 25, 30, false, 31, {25, 30, false}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Codes 28 and 29 inside one print, right after the character that filled
+// column 80: the wrap is still pending when they come (a separate print
+// would end the line first). The character after them shows where they left
+// the cursor.
+TEST(TextScreenControls, CursorRightAndLeftWithTheWrapPendingInsideOnePrint) {
+    const struct {
+        const char* name;
+        int row;
+        std::uint8_t code;
+        int row_of_next, column_of_next;
+        char first_row_after;
+    } cases[] = {
+        {"right goes to the next row", 5, 28, 6, 1, 'A'},
+        {"right on row 24 stays, and the next character scrolls", 24, 28, 24, 1, 'B'},
+        {"right on row 25 stays, and the next character scrolls", 25, 28, 24, 1, 'B'},
+        {"left goes back onto column 80", 5, 29, 5, 80, 'A'},
+        {"left on row 25 goes back onto column 80", 25, 29, 25, 80, 'A'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextScreen screen = lettered_screen();
+        screen.set_cursor(c.row, 1);
+        screen.set_colours(14, 1);
+        screen.print(std::string(80, 'z') + static_cast<char>(c.code) + "q");
+        EXPECT_EQ(screen.cell_char(c.row_of_next, c.column_of_next), 'q');
+        EXPECT_EQ(screen.cell_attribute(c.row_of_next, c.column_of_next), 0x1E);
+        EXPECT_EQ(row_letter(screen, 1), c.first_row_after);
+    }
+}
 
 TEST(TextScreenControls, TabWritesBlanksInTheCurrentColours) {
     TextScreen screen = lettered_screen();
