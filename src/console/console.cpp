@@ -69,6 +69,8 @@ Text console_poll_key(Console& console) {
     return Text{'\0', static_cast<char>(key->scan)};
 }
 
+bool console_key_under_way(Console& console) { return console.host().key_under_way(); }
+
 float console_timer(Console& console) { return timer_reading(console.host().clock_ticks()); }
 
 void console_pause(Console& console, std::int32_t seconds) {

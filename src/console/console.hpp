@@ -74,6 +74,9 @@ int console_cursor_row(const Console& console);
 int console_cursor_col(const Console& console);
 // Empty text when no key waits; one character, or code 0 and a scan code.
 Text console_poll_key(Console& console);
+// Whether a key typed already is still being read in by the host: it will
+// arrive shortly, as though it had been typed a moment later.
+bool console_key_under_way(Console& console);
 // Seconds since midnight, advancing in whole timer ticks.
 float console_timer(Console& console);
 // Pauses this long or longer (2^17 s, about a day and a half), like those of

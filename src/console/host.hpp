@@ -60,6 +60,10 @@ public:
     virtual void present(const TextScreen& screen) = 0;
     // The oldest key that has arrived and not been taken yet, if any. Never waits.
     virtual std::optional<KeyPress> take_key() = 0;
+    // Whether a key is still being read in and will arrive shortly without
+    // more typing (a terminal's lone Esc, which may yet start a sequence).
+    // Never waits.
+    virtual bool key_under_way() { return false; }
     // Timer ticks since midnight, 0 to ticks_per_day - 1.
     virtual std::uint32_t clock_ticks() = 0;
     // Sleeps until what `reason` names happens. The tick boundaries are those

@@ -122,6 +122,10 @@ constexpr std::uint8_t scan_named(const std::array<NamedKey, size>& keys, int na
     return scan_none;
 }
 
+// Bracketed paste: the terminal sends CSI 200 ~, the text, and CSI 201 ~.
+constexpr int paste_start_code = 200;
+constexpr std::string_view paste_end = "\x1b[201~";
+
 constexpr bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 constexpr bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 constexpr bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -285,7 +289,7 @@ std::size_t KeyParser::feed(std::string_view bytes, Clock::time_point now) {
 
 std::size_t KeyParser::expire(Clock::time_point now) {
     completed_ = 0;
-    if (state_ == State::Ground || now - last_byte_ < escape_timeout) {
+    if (state_ == State::Ground || state_ == State::Paste || now - last_byte_ < escape_timeout) {
         return 0;
     }
     switch (state_) {
@@ -309,14 +313,15 @@ std::size_t KeyParser::expire(Clock::time_point now) {
         break;
     case State::Skip:
     case State::Ground:
-        break;  // a skipped sequence has had its key already
+    case State::Paste:
+        break;  // a skipped sequence or a paste has had its key already
     }
     state_ = State::Ground;
     return completed_;
 }
 
 std::optional<KeyParser::Clock::time_point> KeyParser::deadline() const {
-    if (state_ == State::Ground) {
+    if (state_ == State::Ground || state_ == State::Paste) {
         return std::nullopt;
     }
     return last_byte_ + escape_timeout;
@@ -352,7 +357,22 @@ void KeyParser::step(std::uint8_t byte) {
     case State::Skip:
         skip(byte);
         break;
+    case State::Paste:
+        paste(byte);
+        break;
     }
+}
+
+void KeyParser::paste(std::uint8_t byte) {
+    // The end marker's Esc occurs in it only at its start, so a mismatch
+    // starts the match again from that Esc or from nothing.
+    if (byte == static_cast<std::uint8_t>(paste_end[paste_end_matched_])) {
+        if (++paste_end_matched_ == paste_end.size()) {
+            state_ = State::Ground;
+        }
+        return;
+    }
+    paste_end_matched_ = byte == esc ? 1 : 0;
 }
 
 void KeyParser::ground(std::uint8_t byte) {
@@ -422,6 +442,10 @@ void KeyParser::sequence(std::uint8_t byte) {
             emit_unknown();
         } else if (csi && byte == 'u') {
             report_key();
+        } else if (csi && byte == '~' && parameter(0, 0, 0) == paste_start_code && field_ == 0) {
+            emit_unknown();  // the whole paste is one key press
+            state_ = State::Paste;
+            paste_end_matched_ = 0;
         } else if (!(csi && parameter(1, 1, 1) == release_event)) {  // a key let go gives none
             emit({0, byte == '~' && csi ? scan_named(tilde_keys, parameter(0, 0, 0))
                                         : scan_named(letter_keys, byte)});

@@ -34,6 +34,9 @@ namespace cpushow {
 //   they stand for. A modifier or lock key alone gives modifier_press.
 //   Repeats count as presses; releases give nothing, also for cursor and
 //   function keys (CSI 1;1:3A).
+// - A bracketed paste (CSI 200 ~, the text, CSI 201 ~) is one key press,
+//   code 0 and scan 0, given at its start; the text is dropped up to the end
+//   marker, however long it is.
 // - A lone Esc, or a sequence cut off, waits: expire() completes it once
 //   escape_timeout has passed since its last byte, Esc as code 27, scan 1.
 //
@@ -75,13 +78,19 @@ public:
     // once, in that order; 0 when there is none.
     int take_signal();
 
+    // A key is still being read: a lone Esc, a sequence or a character cut
+    // off, which expire() or more bytes will complete.
+    bool key_under_way() const { return deadline().has_value(); }
+    // Inside a bracketed paste, whose end marker has not come yet.
+    bool in_paste() const { return state_ == State::Paste; }
+
     std::optional<KeyPress> take();
     std::size_t queued() const { return queue_.size(); }
     // Keys completed while the queue was full: lost, though each was a key press.
     std::uint64_t dropped() const { return dropped_; }
 
 private:
-    enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8, Skip };
+    enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8, Skip, Paste };
 
     void step(std::uint8_t byte);
     void ground(std::uint8_t byte);
@@ -90,6 +99,7 @@ private:
     void linux_function(std::uint8_t byte);
     void utf8(std::uint8_t byte);
     void skip(std::uint8_t byte);
+    void paste(std::uint8_t byte);
     bool start_utf8(std::uint8_t lead, bool alt);
     // Ends the sequence under way with the key for what was read of it.
     void abandon();
@@ -110,7 +120,8 @@ private:
     char32_t utf8_point_ = 0;
     int utf8_left_ = 0;
     int utf8_size_ = 0;
-    bool utf8_alt_ = false;  // the character came after an Esc
+    bool utf8_alt_ = false;              // the character came after an Esc
+    std::size_t paste_end_matched_ = 0;  // bytes of the paste's end marker seen so far
     Clock::time_point last_byte_{};
 
     BoundedQueue<KeyPress, queue_capacity> queue_;

@@ -117,7 +117,8 @@ void TerminalGuard::take() {
         return;
     }
     const termios raw = raw_from(saved_);
-    if (!set_settings(in_fd_, TCSAFLUSH, raw)) {
+    // TCSANOW: keys typed before the start stay, for the keyboard buffer.
+    if (!set_settings(in_fd_, TCSANOW, raw)) {
         throw std::runtime_error(std::string("cannot set the terminal's input to raw: ") +
                                  std::strerror(errno));
     }

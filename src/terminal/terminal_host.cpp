@@ -60,11 +60,12 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
     if ((found.c_lflag & ISIG) != 0) {
         parser_.set_signal_keys({found.c_cc[VINTR], found.c_cc[VQUIT], found.c_cc[VSUSP]});
     }
+    read_typed_ahead();
     // Asked once; the answers come with the input, whenever they come.
     write_out(query_.request());
 }
 
-TerminalHost::~TerminalHost() = default;
+TerminalHost::~TerminalHost() { finish_paste(); }
 
 void TerminalHost::present(const TextScreen& screen) {
     // A stop and continue since the last wait is answered first, so that a
@@ -77,6 +78,10 @@ void TerminalHost::present(const TextScreen& screen) {
 std::optional<KeyPress> TerminalHost::take_key() {
     drop_keys_while_hidden();
     return parser_.take();
+}
+
+bool TerminalHost::key_under_way() {
+    return parser_.key_under_way() || query_.deadline().has_value();
 }
 
 std::uint32_t TerminalHost::clock_ticks() { return local_tick_time().ticks; }
@@ -159,6 +164,7 @@ void TerminalHost::handle_signals() {
 }
 
 void TerminalHost::suspend() {
+    finish_paste();
     guard_.release();
     signals_.stop_process();
     // Ended while stopped (a shell continues a job it ends, so that it can
@@ -224,6 +230,59 @@ void TerminalHost::read_input() {
 // While the too-small notice hides the screen, a key is meant for the notice
 // (to make it go away), not for a prompt the user cannot see: answering one
 // would let a scene pass unseen.
+void TerminalHost::read_typed_ahead() {
+    // Keys typed before the start wait in the keyboard buffer: what the
+    // terminal holds already is read now, so that it is there before the
+    // show first looks (a pause it must not end, a prompt it answers).
+    constexpr int most_reads = 16;
+    for (int reads = 0; reads < most_reads; ++reads) {
+        pollfd input{options_.in_fd, POLLIN, 0};
+        if (::poll(&input, 1, 0) != 1) {
+            return;
+        }
+        read_input();
+        if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            terminal_gone();
+        }
+    }
+}
+
+void TerminalHost::finish_paste() noexcept {
+    // The rest of a paste the terminal is still sending would reach whoever
+    // reads the terminal next, the shell: it is read and dropped up to its
+    // end marker. Bounded: for a second at most, and until the input has
+    // been quiet for a while (a Ctrl-C empties the input, the marker too).
+    using Clock = KeyParser::Clock;
+    constexpr std::chrono::milliseconds longest{1000};
+    constexpr std::chrono::milliseconds quiet{250};
+    const Clock::time_point give_up = Clock::now() + longest;
+    while (parser_.in_paste()) {
+        const Clock::time_point now = Clock::now();
+        if (now >= give_up) {
+            return;
+        }
+        const timespec timeout = timespec_of(std::min<Clock::duration>(give_up - now, quiet));
+        pollfd input{options_.in_fd, POLLIN, 0};
+        const int ready = ::ppoll(&input, 1, &timeout, nullptr);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready != 1 || (input.revents & POLLIN) == 0) {
+            return;  // quiet, or the terminal has gone
+        }
+        char bytes[4096];
+        const ssize_t count = ::read(options_.in_fd, bytes, sizeof bytes);
+        if (count < 0 && errno != EINTR && errno != EAGAIN) {
+            return;
+        }
+        if (count > 0) {
+            const auto at = Clock::now();
+            parser_.feed(query_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), at),
+                         at);
+        }
+    }
+}
+
 void TerminalHost::drop_keys_while_hidden() {
     if (!placement_for(profile_.size).fits) {
         while (parser_.take()) {

@@ -24,13 +24,15 @@ namespace cpushow {
 class TerminalHost final : public Host {
 public:
     explicit TerminalHost(const TerminalOptions& options);
-    // Gives the terminal back.
+    // Reads and drops the rest of a paste under way, then gives the
+    // terminal back.
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
 
     void present(const TextScreen& screen) override;
     std::optional<KeyPress> take_key() override;
+    bool key_under_way() override;
     std::uint32_t clock_ticks() override;
     void wait(WaitFor reason) override;
     void ring_bell() override;
@@ -40,6 +42,10 @@ private:
     void handle_signals();
     void read_input();
     void drop_keys_while_hidden();
+    // Reads what was typed before the start into the keys.
+    void read_typed_ahead();
+    // Reads and drops the rest of a paste under way, within a bound.
+    void finish_paste() noexcept;
     void take_answers();
     void raise_signal_keys();
     void write_out(std::string_view bytes);

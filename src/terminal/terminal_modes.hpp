@@ -6,12 +6,14 @@
 namespace cpushow::terminal_modes {
 
 inline constexpr std::string_view enter =
-    "\x1b[?1049h"  // alternate screen on
-    "\x1b[?25l"    // DECTCEM: hide the cursor
-    "\x1b[?7l";    // DECAWM: autowrap off, so the last cell can never scroll
+    "\x1b[?1049h"   // alternate screen on
+    "\x1b[?25l"     // DECTCEM: hide the cursor
+    "\x1b[?7l"      // DECAWM: autowrap off, so the last cell can never scroll
+    "\x1b[?2004h";  // bracketed paste: a paste comes marked, and is one key
 
 inline constexpr std::string_view leave =
     "\x1b[?2026l"   // synchronised update off, in case a frame was cut short
+    "\x1b[?2004l"   // bracketed paste off
     "\x1b[0m"       // SGR: plain colours
     "\x1b[?7h"      // DECAWM: autowrap on
     "\x1b[?25h"     // DECTCEM: show the cursor

@@ -27,7 +27,16 @@ void key_prompt(Console& console) {
     while (console_poll_key(console).empty()) {
         console_idle(console, WaitFor::key_press());
     }
-    while (!console_poll_key(console).empty()) {
+    // The drain takes every key typed so far, one the host is still reading
+    // in too (a lone Esc, half a character): left, it would answer the next
+    // prompt. Such a key is complete within a tick.
+    for (;;) {
+        while (!console_poll_key(console).empty()) {
+        }
+        if (!console_key_under_way(console)) {
+            break;
+        }
+        console_idle(console, WaitFor::tick_boundary_or_key(1));
     }
 
     console_set_cursor(console, key_prompt_row, start);

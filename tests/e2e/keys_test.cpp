@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
@@ -63,6 +66,162 @@ TEST(Keys, AKeyPressedDuringAPauseAnswersThePromptThatFollows) {
     })) << screen_difference(session.screen(), report, truecolour);
     session.signal(SIGTERM);
     EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The pattern scene drawn and pausing, before its prompt.
+ShowScreen pattern_pausing() {
+    ShowScreen pattern = golden_for_this_machine("pattern_prompt");
+    for (int column = 26; column <= 56; ++column) {
+        pattern.at(24, column) = pattern.at(24, 1);  // the backdrop under the prompt
+    }
+    return pattern;
+}
+
+// Waits for the pattern scene and then for its prompt: the seconds between
+// the two, which the scene's pause takes unless a key ends it.
+std::optional<double> pattern_pause_seconds(PtySession& session) {
+    const ShowScreen pattern = pattern_pausing();
+    if (!session.wait_until([&pattern](const VtermScreen& terminal) {
+            return screen_difference(terminal, pattern, truecolour).empty();
+        })) {
+        return std::nullopt;
+    }
+    const auto drawn = Clock::now();
+    if (!wait_for_next_prompt(session, truecolour)) {
+        return std::nullopt;
+    }
+    const double seconds = seconds_since(drawn);
+    EXPECT_EQ(
+        screen_difference(session.screen(), golden_for_this_machine("pattern_prompt"), truecolour),
+        "");
+    return seconds;
+}
+
+// Well under the pattern scene's 2 seconds: a key that ends the pause ends
+// it at once.
+constexpr double pattern_pause_at_least = 1.2;
+
+// A key typed before the program starts waits in the keyboard buffer: it was
+// there when the title pause began, so that pause runs its full length, the
+// wipe follows, and the key answers the title prompt. The pattern scene then
+// pauses its full length too, with no key left over. (The lower bounds are
+// well under the pauses' 1 and 2 seconds: a key that ended a pause would end
+// it at once.)
+TEST(Keys, AKeyTypedBeforeTheStartAnswersTheTitlePromptAfterTheFullPause) {
+    PtySession session({.typed_before_start = "k"});
+    const auto rows_of = [](const VtermScreen& terminal) {
+        std::string rows;
+        for (int row = 0; row < terminal.rows(); ++row) {
+            rows += terminal.row_text(row);
+        }
+        return rows;
+    };
+    const std::string blank(25 * 80, ' ');
+    ASSERT_TRUE(session.wait_until([&](const VtermScreen& terminal) {
+        return terminal.alternate_screen() && rows_of(terminal) != blank;
+    }));
+    const auto title_drawn = Clock::now();
+    const std::string title = rows_of(session.screen());
+    ASSERT_TRUE(session.wait_until(
+        [&](const VtermScreen& terminal) { return rows_of(terminal) != title; }));
+    const double title_seconds = seconds_since(title_drawn);  // until the wipe begins
+
+    const auto pattern_seconds = pattern_pause_seconds(session);
+    ASSERT_TRUE(pattern_seconds) << "the title prompt was not answered";
+    EXPECT_GT(title_seconds, 0.6) << "the title pause was cut short";
+    EXPECT_GT(*pattern_seconds, pattern_pause_at_least) << "the pattern pause was cut short";
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+    EXPECT_EQ(given_back_faults(session), "");
+}
+
+// One write that ends in the start of a longer key (Esc, which may begin a
+// sequence; the first byte of a UTF-8 character) answers one prompt: the
+// prompt's drain takes the key that part becomes, as typed before it.
+TEST(Keys, AWriteEndingInAnUnfinishedKeyAnswersOnePrompt) {
+    for (const char* typed : {"x\x1b", "x\xc3"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(typed)));
+        PtySession session;
+        ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+
+        session.send(typed);
+
+        const auto pattern_seconds = pattern_pause_seconds(session);
+        ASSERT_TRUE(pattern_seconds);
+        EXPECT_GT(*pattern_seconds, pattern_pause_at_least)
+            << "the rest of the write ended the pattern pause";
+        session.signal(SIGTERM);
+        EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+    }
+}
+
+// A megabyte of shell commands, as a user's paste would bring them.
+std::string pasted_text() {
+    std::string text;
+    for (int line = 0; text.size() < (1U << 20); ++line) {
+        text += "echo pasted line " + std::to_string(line) + "\r";
+    }
+    return text;
+}
+
+constexpr std::string_view paste_start = "\x1b[200~";
+constexpr std::string_view paste_end = "\x1b[201~";
+
+// The terminal marks a paste (the show turns that on): the paste answers one
+// prompt, and the next scene runs as though one key had been pressed.
+TEST(Keys, ABracketedPasteAnswersOnePrompt) {
+    PtySession session;
+    ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+
+    session.send(std::string(paste_start) + pasted_text() + std::string(paste_end));
+
+    const auto pattern_seconds = pattern_pause_seconds(session);
+    ASSERT_TRUE(pattern_seconds);
+    EXPECT_GT(*pattern_seconds, pattern_pause_at_least) << "the paste ended the pattern pause";
+    session.send("k");
+    ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+    EXPECT_EQ(
+        screen_difference(session.screen(), golden_for_this_machine("report_prompt"), truecolour),
+        "");
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+    EXPECT_EQ(session.unread_input(), 0U);
+    EXPECT_EQ(given_back_faults(session), "");
+}
+
+// However the show ends after a paste, no pasted line is left for the shell:
+// a Ctrl-C after it, or a signal while the terminal is still sending it (the
+// rest is read to its end marker while the program ends).
+TEST(Keys, APasteLeavesNothingUnreadWhenTheShowIsEnded) {
+    const std::string text = pasted_text();
+    const std::string_view half = std::string_view(text).substr(0, text.size() / 2);
+    const std::string_view rest = std::string_view(text).substr(text.size() - 65536);
+    {
+        SCOPED_TRACE("Ctrl-C after the paste");
+        PtySession session;
+        ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+        session.send(std::string(paste_start) + text + std::string(paste_end) + "\x03");
+        EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGINT));
+        EXPECT_EQ(session.unread_input(), 0U);
+        EXPECT_EQ(given_back_faults(session), "");
+    }
+    {
+        SCOPED_TRACE("SIGTERM during the paste");
+        PtySession session;
+        ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+        session.send(std::string(paste_start) + std::string(half));
+        session.signal(SIGTERM);
+        session.send(std::string(rest) + std::string(paste_end));
+        EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+        EXPECT_EQ(session.unread_input(), 0U);
+        EXPECT_EQ(given_back_faults(session), "");
+    }
 }
 
 }  // namespace

@@ -297,6 +297,9 @@ void PtySession::start() {
     if (::tcgetattr(slave_fd_.get(), &settings_at_start_) != 0) {
         throw failure("tcgetattr");
     }
+    if (!options_.typed_before_start.empty()) {
+        type_unechoed(options_.typed_before_start);
+    }
 
     Launch launch(options_);
     UniqueFd report_write_end;
@@ -630,6 +633,44 @@ bool PtySession::wait_continued(std::chrono::milliseconds timeout) {
         poll_once(left);
     }
     return !stopped_;
+}
+
+void PtySession::type_unechoed(std::string_view bytes) {
+    // The line discipline takes in what the master writes a moment later:
+    // the echo stays off until the input is readable, which shows it has
+    // been taken in (line editing off too, so that a part line counts).
+    termios quiet = settings_at_start_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    if (::tcsetattr(slave_fd_.get(), TCSANOW, &quiet) != 0) {
+        throw failure("tcsetattr");
+    }
+    send(bytes);
+    pollfd taken_in{slave_fd_.get(), POLLIN, 0};
+    const bool ready = ::poll(&taken_in, 1, static_cast<int>(failure_timeout.count())) == 1;
+    if (::tcsetattr(slave_fd_.get(), TCSANOW, &settings_at_start_) != 0 || !ready) {
+        throw failure("typing before the start");
+    }
+}
+
+std::size_t PtySession::unread_input() const {
+    // Counted with line editing off for a moment: in canonical mode the
+    // count leaves out a line not yet ended.
+    termios now{};
+    if (::tcgetattr(slave_fd_.get(), &now) != 0) {
+        throw failure("tcgetattr");
+    }
+    termios raw = now;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    int count = 0;
+    const bool counted = ::tcsetattr(slave_fd_.get(), TCSANOW, &raw) == 0 &&
+                         ::ioctl(slave_fd_.get(), FIONREAD, &count) == 0;
+    ::tcsetattr(slave_fd_.get(), TCSANOW, &now);
+    if (!counted) {
+        throw failure("FIONREAD");
+    }
+    return static_cast<std::size_t>(count);
 }
 
 std::optional<termios> PtySession::settings_now() const {

@@ -46,6 +46,9 @@ struct SessionOptions {
     // Written to the terminal before the program starts, as a shell's prompt
     // and command line would be: the main screen the program must give back.
     std::string before_start = "$ cpushow\n";
+    // Typed at the terminal before the program starts (not echoed): keys
+    // that wait in the terminal's input when the program takes it.
+    std::string typed_before_start{};
     // Runs the program as the foreground job of a stand-in shell, in a
     // process group of its own, as a shell with job control does. Without it
     // the program leads the terminal's session itself; its process group is
@@ -140,6 +143,10 @@ public:
     void continue_in_foreground() { continue_job(true); }
     void continue_in_background() { continue_job(false); }
 
+    // Bytes typed at the terminal that nobody has read yet: what the next
+    // reader (the shell) would get.
+    std::size_t unread_input() const;
+
     // The terminal's settings just before the program started, and now.
     const termios& settings_at_start() const { return settings_at_start_; }
     std::optional<termios> settings_now() const;
@@ -149,6 +156,8 @@ private:
     bool poll_once(std::chrono::milliseconds timeout);
     void read_output();
     void read_job_reports();
+    // Bytes into the terminal's input with its echo off for the moment.
+    void type_unechoed(std::string_view bytes);
     void reap();
     void continue_job(bool in_foreground);
     // Kills the program (and the stand-in shell) and reaps the child.

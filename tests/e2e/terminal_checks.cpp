@@ -27,6 +27,7 @@ constexpr Mode modes[] = {
     {"autowrap is left off", "\x1b[?7l", "\x1b[?7h"},         // DECAWM
     {"the alternate screen is left on", "\x1b[?1049h", "\x1b[?1049l"},
     {"a synchronised update is left open", "\x1b[?2026h", "\x1b[?2026l"},
+    {"bracketed paste is left on", "\x1b[?2004h", "\x1b[?2004l"},
 };
 
 // The parameters of the last SGR sequence in `bytes`, if there is one.

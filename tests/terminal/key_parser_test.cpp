@@ -189,6 +189,13 @@ const std::vector<KeyCase> complete_cases = {
     {"report: keypad centre", "\x1b[57427~", {special(0x4C)}},
     {"report: a media key", "\x1b[57428u", {unknown}},
     {"report: the keyboard flags", "\x1b[?27u", {unknown}},
+    {"paste", "\x1b[200~ls -l\r\x1b[A\x1b[201~", {unknown}},
+    {"empty paste", "\x1b[200~\x1b[201~", {unknown}},
+    {"paste holding Escs and ends cut short",
+     "\x1b[200~\x1b\x1b\x1b[201x\x1b[20\x1b[201\x1b[201~",
+     {unknown}},
+    {"key after a paste", "\x1b[200~x\x1b[201~q", {unknown, {'q', 0x10}}},
+    {"not a paste: a parameter more", "\x1b[200;2~q", {unknown, {'q', 0x10}}},
 };
 
 TEST(KeyParser, EachInputGivesItsKeys) {
@@ -245,6 +252,58 @@ TEST(KeyParser, TheTimeoutCountsFromTheLastByteOfTheSequence) {
     EXPECT_EQ(parser.queued(), 0u);
     parser.feed(";5A", start + milliseconds(40));
     EXPECT_EQ(describe(take_all(parser)), describe({special(0x48)}));
+}
+
+// A paste is one key at its start, however long it runs and however its
+// text is cut into reads; time passing does not end it, only its end marker.
+TEST(KeyParser, APasteIsOneKeyUntilItsEndMarker) {
+    std::mt19937 random(11);
+    std::string text(1 << 20, ' ');
+    for (char& byte : text) {
+        byte = static_cast<char>(random() % 256);
+        if (byte == '\x1b') {
+            byte = '\r';
+        }
+    }
+    KeyParser parser;
+    parser.feed("\x1b[200~", start);
+    for (std::size_t at = 0; at < text.size(); at += 4095) {
+        parser.feed(std::string_view(text).substr(at, 4095), start);
+    }
+    EXPECT_TRUE(parser.in_paste());
+    EXPECT_FALSE(parser.key_under_way());
+    EXPECT_EQ(parser.deadline(), std::nullopt);
+    EXPECT_EQ(parser.expire(start + std::chrono::hours(1)), 0u);
+    EXPECT_EQ(describe(take_all(parser)), describe({unknown}));
+
+    parser.feed("\x1b[20", start);
+    parser.feed("1~k", start);
+    EXPECT_FALSE(parser.in_paste());
+    EXPECT_EQ(describe(take_all(parser)), describe({{'k', 0x25}}));
+}
+
+// What a drain must wait for: a key that more bytes or the timeout complete.
+TEST(KeyParser, AKeyIsUnderWayUntilItsSequenceOrCharacterIsComplete) {
+    const struct {
+        const char* name;
+        const char* bytes;
+        bool under_way;
+    } cases[] = {
+        {"nothing", "", false},
+        {"letter", "x", false},
+        {"letter then Esc", "x\x1b", true},
+        {"cut-off CSI", "\x1b[1", true},
+        {"cut-off character", "x\xc3", true},
+        {"whole character", "\xc3\xa9", false},
+        {"inside a paste", "\x1b[200~ab", false},
+    };
+    for (const auto& c : cases) {
+        KeyParser parser;
+        parser.feed(c.bytes, start);
+        EXPECT_EQ(parser.key_under_way(), c.under_way) << c.name;
+        parser.expire(start + KeyParser::escape_timeout);
+        EXPECT_FALSE(parser.key_under_way()) << c.name << ", after the timeout";
+    }
 }
 
 TEST(KeyParser, TheEscTimeoutIsShort) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "support/vterm_screen.hpp"
 
 namespace cpushow {
@@ -33,6 +36,20 @@ TEST(TerminalModes, LeavingEndsAnOpenFrameAndResetsThePen) {
     EXPECT_TRUE(terminal_modes::leave.starts_with(terminal_modes::synchronised_end));
     EXPECT_NE(terminal_modes::leave.find(terminal_modes::sgr_reset), std::string_view::npos);
     EXPECT_NE(terminal_modes::leave.find("\x1b[?7h"), std::string_view::npos);
+}
+
+// Every mode entering changes, leaving changes back.
+TEST(TerminalModes, LeavingUndoesEachModeEnteringChanges) {
+    struct Mode {
+        std::string_view on;
+        std::string_view off;
+    };
+    for (const Mode mode : {Mode{"\x1b[?1049h", "\x1b[?1049l"}, Mode{"\x1b[?25l", "\x1b[?25h"},
+                            Mode{"\x1b[?7l", "\x1b[?7h"}, Mode{"\x1b[?2004h", "\x1b[?2004l"}}) {
+        SCOPED_TRACE(std::string(mode.on.substr(1)));
+        EXPECT_NE(terminal_modes::enter.find(mode.on), std::string_view::npos);
+        EXPECT_NE(terminal_modes::leave.find(mode.off), std::string_view::npos);
+    }
 }
 
 }  // namespace
