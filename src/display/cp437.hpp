@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -139,6 +140,31 @@ constexpr char ascii_glyph(std::uint8_t code) { return ascii[code]; }
 // The code whose glyph is this character, among the codes a typed character
 // can stand for: printable ASCII as itself and the glyphs of 128-255 (the
 // no-break space as 255). The glyphs of the control codes and of 127 give none.
+namespace detail {
+
+struct CodeOfGlyph {
+    char32_t point;
+    std::uint8_t code;
+};
+
+// The glyphs of 128-254 sorted by code point, so that a typed character
+// finds its code in a few steps rather than a scan of the whole set.
+constexpr std::array<CodeOfGlyph, 127> codes_by_glyph = [] {
+    std::array<CodeOfGlyph, 127> table{};
+    for (std::size_t code = 0x80; code < 0xFF; ++code) {
+        table[code - 0x80] = {unicode[code], static_cast<std::uint8_t>(code)};
+    }
+    std::sort(table.begin(), table.end(),
+              [](CodeOfGlyph a, CodeOfGlyph b) { return a.point < b.point; });
+    return table;
+}();
+static_assert(std::adjacent_find(codes_by_glyph.begin(), codes_by_glyph.end(),
+                                 [](CodeOfGlyph a, CodeOfGlyph b) { return a.point == b.point; }) ==
+                  codes_by_glyph.end(),
+              "each glyph of 128-254 belongs to one code");
+
+}  // namespace detail
+
 constexpr std::optional<std::uint8_t> code_of(char32_t point) {
     if (point >= 0x20 && point < 0x7F) {
         return static_cast<std::uint8_t>(point);
@@ -146,10 +172,11 @@ constexpr std::optional<std::uint8_t> code_of(char32_t point) {
     if (point == U'\u00A0') {
         return 255;
     }
-    for (std::size_t code = 0x80; code < 0xFF; ++code) {
-        if (unicode[code] == point) {
-            return static_cast<std::uint8_t>(code);
-        }
+    const auto* found = std::lower_bound(
+        detail::codes_by_glyph.begin(), detail::codes_by_glyph.end(), point,
+        [](detail::CodeOfGlyph entry, char32_t wanted) { return entry.point < wanted; });
+    if (found != detail::codes_by_glyph.end() && found->point == point) {
+        return found->code;
     }
     return std::nullopt;
 }
