@@ -127,8 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     can.alternates = cpushow::alternate_characters_from(input.PickValueInArray<std::string_view>(
         {"", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
          "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"}));
-    if (input.ConsumeBool()) {
+    // The VGA's colours, xterm's, or whatever a terminal answers when asked.
+    switch (input.ConsumeIntegralInRange(0, 2)) {
+    case 1:
         profile.palette = cpushow::xterm_default_palette;
+        break;
+    case 2:
+        for (auto& entry : profile.palette) {
+            entry = {input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint8_t>(),
+                     input.ConsumeIntegral<std::uint8_t>()};
+        }
+        break;
+    default:
+        break;
     }
 
     VtermScreen terminal(profile.size.rows, profile.size.columns);
