@@ -26,17 +26,21 @@ struct Terminal {
     const char* name;
     std::optional<ColourDepth> depth;  // what COLORTERM would say beside the description
     const char* label;
+    // curses draws the same colours: its description has them all (not
+    // xterm's or the console's eight) at the depth it says (no COLORTERM).
+    bool curses;
 };
 
 // The depths and capability sets of the terminals people run the show in.
 const Terminal terminals[] = {
-    {"xterm-256color", {}, "256 colours"},
-    {"xterm-256color", ColourDepth::TrueColour, "24-bit (COLORTERM)"},
-    {"xterm-direct", {}, "24-bit"},
-    {"screen-256color", {}, "256 colours"},
-    {"tmux-256color", {}, "256 colours"},
-    {"xterm", {}, "16 colours"},
-    {"linux", {}, "16 colours"},
+    {"xterm-256color", {}, "256 colours", true},
+    {"xterm-256color", ColourDepth::TrueColour, "24-bit (COLORTERM)", false},
+    {"xterm-direct", {}, "24-bit", true},
+    {"screen-256color", {}, "256 colours", true},
+    {"tmux-256color", {}, "256 colours", true},
+    {"xterm-16color", {}, "16 colours", true},
+    {"xterm", {}, "16 colours", false},
+    {"linux", {}, "16 colours", false},
 };
 
 const char* depth_name(ColourDepth depth) {
@@ -156,9 +160,7 @@ int main() {
             std::string theirs_text = "-";
             std::string ratio = "-";
             std::string theirs_shows = "-";
-            // curses draws only colours its description has, and only at the depth it says.
-            const bool comparable = !terminal.depth && profile.depth != ColourDepth::Colours16;
-            if (comparable) {
+            if (terminal.curses) {
                 const auto theirs = bench::curses_replay(terminal.name, screen_rows, screen_columns,
                                                          curses_screens(presentations, profile));
                 theirs_text = std::to_string(total(theirs.frames));
