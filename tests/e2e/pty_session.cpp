@@ -411,6 +411,10 @@ void PtySession::read_output() {
         ++reads_;
         screen_.feed(bytes);
         note_frames(from);
+        if (answer_output) {
+            const std::string answer = answer_output(bytes);
+            write_fully(master_fd_.get(), answer.data(), answer.size());
+        }
     }
 }
 

@@ -97,6 +97,10 @@ public:
     // Called with each read from the terminal as soon as it returns, before
     // the emulator sees it: for a benchmark to stamp the time of each chunk.
     std::function<void(std::string_view bytes)> on_output;
+    // What the terminal says back to each read (its answers to the queries
+    // in it), typed at once; none when unset, as libvterm's answers are
+    // dropped: a terminal that never answers.
+    std::function<std::string(std::string_view bytes)> answer_output;
 
     // Waits up to `timeout` for something to happen (output, the program
     // stopping, continuing or ending) and takes in what did. False if nothing did.

@@ -43,6 +43,26 @@ std::optional<std::string> last_sgr(const std::string& bytes) {
     return last;
 }
 
+// Keyboard flags pushed (CSI > flags u) less those popped (CSI < n u, n
+// defaulting to 1), as the bytes written count them.
+int key_flags_left(const std::string& bytes) {
+    int left = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const char marker = at + 2 < bytes.size() ? bytes[at + 2] : '\0';
+        if (marker != '>' && marker != '<') {
+            continue;
+        }
+        const std::size_t end = bytes.find_first_not_of("0123456789", at + 3);
+        if (end == std::string::npos || bytes[end] != 'u') {
+            continue;
+        }
+        const std::string number = bytes.substr(at + 3, end - at - 3);
+        left += marker == '>' ? 1 : -(number.empty() ? 1 : std::stoi(number));
+    }
+    return left;
+}
+
 // What the bytes written leave on: each mode must have been turned off
 // after it was last turned on, and the last SGR must be a reset. Emulators
 // differ in what leaving the alternate screen restores by itself (libvterm
@@ -59,6 +79,10 @@ std::string modes_left_on(const std::string& bytes) {
     }
     if (const auto sgr = last_sgr(bytes); sgr && !sgr->empty() && *sgr != "0") {
         faults += "the last SGR written is not a reset but " + *sgr + "\n";
+    }
+    if (const int left = key_flags_left(bytes); left != 0) {
+        faults +=
+            std::to_string(left) + " keyboard flags pushed and not popped (or popped unpushed)\n";
     }
     return faults;
 }
