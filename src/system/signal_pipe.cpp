@@ -110,6 +110,8 @@ void SignalPipe::stop_process(int signo) {
 
 int SignalPipe::ending_signal() { return first_ending.load(); }
 
+bool SignalPipe::pending() { return arrived.load() != 0; }
+
 void block_ending_signals() {
     sigset_t ending;
     sigemptyset(&ending);

@@ -27,8 +27,12 @@ public:
     int fd() const { return read_end_.get(); }
 
     // Which of SIGTSTP, SIGCONT and SIGWINCH arrived since the last call, as
-    // a mask of bit(signo).
+    // a mask of bit(signo). Empties the pipe, so call it whenever the pipe
+    // is readable.
     std::uint32_t take();
+    // Whether one of those has arrived that take() has not given yet: asked
+    // without a system call, so a wait need not read an empty pipe to know.
+    static bool pending();
 
     // The first ending signal that arrived, or 0.
     static int ending_signal();

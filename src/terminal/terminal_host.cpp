@@ -70,7 +70,7 @@ TerminalHost::~TerminalHost() { finish_paste(); }
 void TerminalHost::present(const TextScreen& screen) {
     // A stop and continue since the last wait is answered first, so that a
     // program continued in the background stops again rather than draw.
-    handle_signals();
+    handle_pending_signals();
     write_out(renderer_.frame(screen, profile_));
     drawn_ = true;
 }
@@ -87,7 +87,7 @@ bool TerminalHost::key_under_way() {
 std::uint32_t TerminalHost::clock_ticks() { return local_tick_time().ticks; }
 
 void TerminalHost::wait(WaitFor reason) {
-    handle_signals();
+    handle_pending_signals();
     using Clock = KeyParser::Clock;
     // A fifth of a millisecond past the boundary, so that the clock has surely
     // moved on when it is read again, whatever the timer rounds to.
@@ -141,6 +141,14 @@ void TerminalHost::wait(WaitFor reason) {
 void TerminalHost::ring_bell() { write_out(terminal_modes::bell); }
 
 OsVersion TerminalHost::os_version() { return kernel_version(); }
+
+void TerminalHost::handle_pending_signals() {
+    // Without a signal recorded, the pipe is left unread (a read would only
+    // fail); a byte that lands in it after this look wakes the next poll.
+    if (SignalPipe::pending() || SignalPipe::ending_signal() != 0) {
+        handle_signals();
+    }
+}
 
 void TerminalHost::handle_signals() {
     const std::uint32_t arrived = signals_.take();

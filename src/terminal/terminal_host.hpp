@@ -40,6 +40,7 @@ public:
 
 private:
     void handle_signals();
+    void handle_pending_signals();
     void read_input();
     void drop_keys_while_hidden();
     // Reads what was typed before the start into the keys.
