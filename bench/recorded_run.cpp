@@ -1,6 +1,8 @@
 #include "recorded_run.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "e2e/show_screens.hpp"
@@ -49,20 +51,43 @@ void read_until_quiet(testing::PtySession& session, milliseconds quiet) {
     }
 }
 
+// The number after `name` in a /proc file of lines "name value".
+long field_of(const std::string& file, std::string_view name) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(name)) {
+            return std::atol(line.c_str() + name.size());
+        }
+    }
+    throw std::runtime_error("no " + std::string(name) + " in " + file);
+}
+
 void press_key(testing::PtySession& session, RecordedRun& run) {
-    run.keys.push_back({session.output().size(), SteadyClock::now()});
+    const ProcessCounts counts = process_counts(session.program_pid());
+    run.keys.push_back({session.output().size(), SteadyClock::now(), counts});
     session.send(" ");
 }
 
 }  // namespace
 
-RecordedRun record_run(KeyMoment moment, milliseconds delay) {
+ProcessCounts process_counts(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    return {field_of(proc + "/status", "voluntary_ctxt_switches:"),
+            field_of(proc + "/io", "syscr:"), field_of(proc + "/io", "syscw:"), SteadyClock::now()};
+}
+
+RecordedRun record_run(KeyMoment moment, milliseconds delay, const std::string& binary) {
     testing::SessionOptions options;
     options.before_start.clear();  // so that every byte read is the program's
+    options.binary = binary;
     RecordedRun run;
     const auto started = SteadyClock::now();
     testing::PtySession session(options);
-    session.on_output = [&run](std::string_view bytes) {
+    session.on_output = [&run, &session](std::string_view bytes) {
+        if (run.output.empty()) {
+            run.counts_at_first_output = process_counts(session.program_pid());
+        }
         OutputChunk chunk{run.output.size(), bytes.size(), SteadyClock::now(), {}};
         clock_gettime(CLOCK_REALTIME, &chunk.realtime);
         run.chunks.push_back(chunk);
@@ -75,6 +100,7 @@ RecordedRun record_run(KeyMoment moment, milliseconds delay) {
             throw std::runtime_error("key prompt " + std::to_string(prompt + 1) + " did not show");
         }
         run.prompt_seen_at.push_back(session.output().size());
+        run.counts_at_prompts.push_back(process_counts(session.program_pid()));
         keep_reading(session, delay);
         press_key(session, run);
     }

@@ -35,9 +35,21 @@ struct OutputChunk {
     timespec realtime{};
 };
 
+// What the kernel counts for the program so far, read from /proc while it
+// runs; reading it does not wake the program.
+struct ProcessCounts {
+    long wake_ups = 0;             // voluntary context switches: each sleep it woke from
+    long reads = 0;                // read system calls, failed ones included
+    long writes = 0;               // write system calls
+    SteadyClock::time_point at{};  // when they were read
+};
+// Throws std::runtime_error when the process cannot be read.
+ProcessCounts process_counts(pid_t pid);
+
 struct KeySent {
     std::size_t output_before = 0;  // bytes read before the key was written
     SteadyClock::time_point steady{};
+    ProcessCounts counts{};  // just before the key was written
 };
 
 // A whole run of the real program in an 80x25 pseudo-terminal.
@@ -45,8 +57,13 @@ struct RecordedRun {
     std::string output;  // every byte the program wrote
     std::vector<OutputChunk> chunks;
     std::vector<KeySent> keys;
-    // Bytes read when each key prompt that was waited for was first seen.
+    // Bytes read when each key prompt that was waited for was first seen,
+    // and the program's counts then.
     std::vector<std::size_t> prompt_seen_at;
+    std::vector<ProcessCounts> counts_at_prompts;
+    // When its first output came: past loading and starting, before the
+    // title scene's first wait has ended.
+    ProcessCounts counts_at_first_output{};
     testing::ExitStatus status{};
     std::chrono::nanoseconds wall{};  // from the start of the program to its end
     // Its CPU time, user and system, from wait4. (The kernel splits an exact
@@ -55,9 +72,11 @@ struct RecordedRun {
     long wake_ups = 0;  // its voluntary context switches: each sleep it woke from
 };
 
-// Runs the show to its end, pressing the space bar `delay` after each moment.
-// Throws std::runtime_error when the show does not go as expected.
-RecordedRun record_run(KeyMoment moment, std::chrono::milliseconds delay);
+// Runs `binary` (the program built here by default) to its end, pressing
+// the space bar `delay` after each moment. Throws std::runtime_error when
+// the show does not go as expected.
+RecordedRun record_run(KeyMoment moment, std::chrono::milliseconds delay,
+                       const std::string& binary = testing::program_binary());
 
 // Where each presentation begins in the output: the start of each
 // synchronised update.

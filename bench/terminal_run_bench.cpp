@@ -1,6 +1,7 @@
 // Whole runs of the real program in a pseudo-terminal, measured: CPU time
-// against wall time, bytes written, how fast a key is answered, and how close
-// each step of the title scene's curtain wipe comes to its timer tick.
+// against wall time, bytes written, how fast a key is answered, how close
+// each step of the title scene's curtain wipe comes to its timer tick, and
+// how often the program wakes and reads against the least the show needs.
 #include <sched.h>
 #include <unistd.h>
 
@@ -32,24 +33,34 @@ using std::chrono::duration;
 using std::chrono::milliseconds;
 
 constexpr milliseconds answer_delay{300};
-constexpr double cpu_goal_percent = 0.2;
+constexpr double cpu_goal_percent = 0.05;
 constexpr double answer_goal_ms = 2.0;
 constexpr double wipe_goal_ms = 2.0;
 
 double in_ms(std::chrono::nanoseconds time) { return duration<double, std::milli>(time).count(); }
 
+// The least a show with a key after each prompt needs to wake: the title
+// scene's one-second pause and each of its 50 curtain steps once; after the
+// title prompt's key, each key and the end of each later scene's pause once.
+// Each key is read once, and nothing else is.
+constexpr long title_scene_wake_ups = 1 + 50;
+constexpr long later_keys = 3;  // the pattern's, the report's and the contact's prompts
+constexpr long later_scenes_wake_ups = 2 * later_keys;  // the title prompt's key and 3 pause ends
+
 struct Settings {
     int prompt_runs = 3;  // keys at the prompts: every figure
     int pause_runs = 3;   // keys in the pauses: more answers to time
     milliseconds delay = answer_delay;
+    std::string binary = testing::program_binary();
 };
 
 void print_usage() {
     std::fputs(
-        "usage: terminal_run_bench [--runs N] [--pause-runs N] [--delay-ms N]\n"
+        "usage: terminal_run_bench [--runs N] [--pause-runs N] [--delay-ms N] [--binary PATH]\n"
         "  --runs N        whole runs with a key after each prompt (default 3)\n"
         "  --pause-runs N  whole runs with a key into each later pause (default 3)\n"
-        "  --delay-ms N    how long after a prompt or into a pause (default 300)\n",
+        "  --delay-ms N    how long after a prompt or into a pause (default 300)\n"
+        "  --binary PATH   the program to measure (default: the one built here)\n",
         stderr);
 }
 
@@ -58,6 +69,10 @@ bool parse(int argc, char** argv, Settings& settings) {
         const std::string_view name = argv[i];
         if (i + 1 >= argc) {
             return false;
+        }
+        if (name == "--binary") {
+            settings.binary = argv[++i];
+            continue;
         }
         const int value = std::atoi(argv[++i]);
         if (name == "--runs" && value >= 1) {
@@ -146,7 +161,7 @@ void print_summary(const char* what, const std::vector<double>& times, double go
 }
 
 void print_cpu(const std::vector<RecordedRun>& runs, milliseconds delay) {
-    std::printf("1. CPU time / wall time, a key %lld ms after each prompt (goal <= 0.2 %%)\n",
+    std::printf("1. CPU time / wall time, a key %lld ms after each prompt (goal <= 0.05 %%)\n",
                 static_cast<long long>(delay.count()));
     std::puts("  run    wall s    cpu ms   cpu/wall   wake-ups   exit");
     std::chrono::nanoseconds all_wall{};
@@ -219,6 +234,47 @@ void print_wipe(const std::vector<RecordedRun>& runs, const std::vector<WipeStep
     std::printf("  steps presented outside their due tick: %d\n", outside);
 }
 
+// Counts from `from` to `to`.
+ProcessCounts between(const ProcessCounts& from, const ProcessCounts& to) {
+    return {to.wake_ups - from.wake_ups, to.reads - from.reads, to.writes - from.writes, to.at};
+}
+
+void print_wake_ups(const std::vector<RecordedRun>& runs) {
+    std::puts(
+        "\n5. Wake-ups (voluntary context switches) and read calls, from /proc while it runs\n"
+        "  (a) at the four prompts, from each shown to its key (goal: 0 a second, no read)\n"
+        "  (b) from the first output to the title prompt (goal: at most 1 pause end + 50 "
+        "curtain steps = 51,\n      no read)\n"
+        "  (c) from the title prompt's key to the contact prompt's (goal: at most 3 keys + 3 "
+        "pause ends = 6,\n      and 3 reads, one a key)");
+    std::puts("  run   (a) wake-ups  a second  reads   (b) wake-ups  reads   (c) wake-ups  reads");
+    bool prompts_met = true;
+    bool title_met = true;
+    bool later_met = true;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const RecordedRun& r = runs[i];
+        ProcessCounts at_prompts{};
+        double prompt_seconds = 0;
+        for (std::size_t k = 0; k < r.counts_at_prompts.size(); ++k) {
+            const ProcessCounts waited = between(r.counts_at_prompts[k], r.keys[k].counts);
+            at_prompts.wake_ups += waited.wake_ups;
+            at_prompts.reads += waited.reads;
+            prompt_seconds += in_ms(r.keys[k].counts.at - r.counts_at_prompts[k].at) / 1000;
+        }
+        const ProcessCounts title = between(r.counts_at_first_output, r.counts_at_prompts.front());
+        const ProcessCounts later = between(r.keys.front().counts, r.keys.back().counts);
+        std::printf("  %3zu %14ld %9.2f %6ld %14ld %6ld %14ld %6ld\n", i + 1, at_prompts.wake_ups,
+                    static_cast<double>(at_prompts.wake_ups) / prompt_seconds, at_prompts.reads,
+                    title.wake_ups, title.reads, later.wake_ups, later.reads);
+        prompts_met = prompts_met && at_prompts.wake_ups == 0 && at_prompts.reads == 0;
+        title_met = title_met && title.wake_ups <= title_scene_wake_ups && title.reads == 0;
+        later_met =
+            later_met && later.wake_ups <= later_scenes_wake_ups && later.reads == later_keys;
+    }
+    std::printf("  goals: (a) %s, (b) %s, (c) %s\n", verdict(prompts_met), verdict(title_met),
+                verdict(later_met));
+}
+
 // The times are stamped by this process as it reads the terminal; woken onto
 // a processor that is busy with another program, it may wait out that
 // program's time slice first (seen: 6.6 ms behind another test's process), and
@@ -244,17 +300,17 @@ int run(const Settings& settings) {
     double load[1] = {0};
     getloadavg(load, 1);
     std::printf(
-        "cpushow in an 80x25 pseudo-terminal, TERM=xterm-256color COLORTERM=truecolor "
+        "%s in an 80x25 pseudo-terminal, TERM=xterm-256color COLORTERM=truecolor "
         "LANG=C.UTF-8\n%ld processors online, load average %.2f at the start; %s\n\n",
-        sysconf(_SC_NPROCESSORS_ONLN), load[0], priority);
+        settings.binary.c_str(), sysconf(_SC_NPROCESSORS_ONLN), load[0], priority);
 
     std::vector<RecordedRun> prompt_runs;
     for (int i = 0; i < settings.prompt_runs; ++i) {
-        prompt_runs.push_back(record_run(KeyMoment::AtPrompts, settings.delay));
+        prompt_runs.push_back(record_run(KeyMoment::AtPrompts, settings.delay, settings.binary));
     }
     std::vector<RecordedRun> every_run = prompt_runs;
     for (int i = 0; i < settings.pause_runs; ++i) {
-        every_run.push_back(record_run(KeyMoment::InPauses, settings.delay));
+        every_run.push_back(record_run(KeyMoment::InPauses, settings.delay, settings.binary));
     }
     const SimulatedShow simulated = measure_simulated_show();
 
@@ -266,6 +322,7 @@ int run(const Settings& settings) {
     }
     print_answers(times);
     print_wipe(every_run, simulated.visible_wipe_steps);
+    print_wake_ups(prompt_runs);
     return 0;
 }
 
