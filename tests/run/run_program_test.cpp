@@ -88,6 +88,25 @@ TEST(WholeShow, CloseDownClearsTheScreenInTheColoursItWasFoundIn) {
     }
 }
 
+// Found with its cursor on row 25, the screen's rows 1-24 scroll up before
+// the show starts: the colours it keeps for the close-down are those of the
+// cell that scrolled into (1, 1), the old row 2's, not row 1's.
+TEST(WholeShow, AStartOnRow25KeepsTheColoursOfTheCellThatScrolledIntoTheCorner) {
+    ShowSettings settings;
+    settings.start_screen.set_colours(15, 1);
+    settings.start_screen.clear();
+    settings.start_screen.set_cursor(2, 1);
+    settings.start_screen.set_colours(14, 4);
+    settings.start_screen.print("$ cpushow");
+    settings.start_screen.set_cursor(25, 1);
+    const ShowResult run = run_show(settings);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.final_screen.colours(), (ColourPair{14, 4}));
+    for (const Cell& cell : run.final_screen.cells()) {
+        ASSERT_EQ(cell, (Cell{32, 0x4E}));
+    }
+}
+
 TEST(WholeShow, TheFirstFrameIsTheBannerNotTheScreenAsFound) {
     ShowSettings settings;
     settings.start_screen.set_colours(15, 1);
@@ -225,6 +244,41 @@ TEST(ShowKeys, AFloodOfKeysNeverEndsMoreThanOnePrompt) {
     EXPECT_EQ(first_tick(run, report_shown), 200);
     EXPECT_EQ(first_tick(run, contact_shown), 300);
     EXPECT_EQ(run.ticks, 400);
+}
+
+// The fixed texts of the report and contact screens, each at its place and
+// in its colours, cell by cell (the golden screens were written by the code).
+TEST(ReportAndContact, EachFixedTextStandsAtItsPlaceInItsColours) {
+    struct Placed {
+        const char* name;
+        std::size_t prompt;  // 2: the report's, 3: the contact screen's
+        int row;
+        int column;
+        std::string text;
+        Attribute attribute;
+    };
+    const Placed texts[] = {
+        {"heading", 2, 4, 31, "A test for your CPU!", 0x4F},
+        {"heading box left of the text", 2, 4, 29, "  ", 0x4F},
+        {"processor box caption", 2, 11, 40, "CPU", 0x7E},
+        {"version caption", 2, 21, 6, "DOS Version", 0x7E},
+        {"contact line", 3, 18, 23, "Problems with cpushow? See its README", 0x4F},
+        {"contact box left of the line", 3, 18, 21, "  ", 0x4D},
+        {"contact box right of the line", 3, 18, 60, "  ", 0x4D},
+        {"the report under the contact box", 3, 21, 6, "DOS Version", 0x7E},
+    };
+    const ShowResult run = run_show(ShowSettings{});
+    ASSERT_EQ(run.prompts.size(), 4U);
+    for (const Placed& placed : texts) {
+        SCOPED_TRACE(placed.name);
+        const TextScreen& screen = run.prompts[placed.prompt].screen;
+        for (std::size_t i = 0; i < placed.text.size(); ++i) {
+            const int column = placed.column + static_cast<int>(i);
+            EXPECT_EQ(screen.at(placed.row, column),
+                      (Cell{static_cast<std::uint8_t>(placed.text[i]), placed.attribute}))
+                << "row " << placed.row << " column " << column;
+        }
+    }
 }
 
 struct ReportCase {

@@ -94,6 +94,26 @@ TEST_F(BannerOnBusyScreen, EndsInFourOnZeroBehindColumn80OfRow23) {
     EXPECT_EQ(host.bells(), 0);
 }
 
+// The drawing sets the colours once for the clear and then only where the
+// next cell drawn has other colours than the one before it: counted from the
+// cells on the screen, row by row as they are printed.
+TEST(BannerDrawing, SetsTheColoursOnlyWhereTheNextCellsColoursChange) {
+    SimulatedHost fresh_host;
+    Console fresh{fresh_host};
+    const std::uint64_t before = fresh.screen().colour_settings();
+    draw_title_banner(fresh);
+    std::uint64_t changes = 0;
+    Attribute previous = 0x07;  // the clear's light grey on black
+    for (int row = banner_first_row; row <= banner_last_row; ++row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            const Attribute attribute = fresh.screen().cell_attribute(row, column);
+            changes += attribute != previous ? 1 : 0;
+            previous = attribute;
+        }
+    }
+    EXPECT_EQ(fresh.screen().colour_settings() - before, 1 + changes);
+}
+
 TEST(BannerRuns, SetColoursOnlyWhereTheyChangeAndNeverCrossARowEnd) {
     // Colour changes in reading order from (4, 1), starting from the 7 on 0 of
     // the clear.
