@@ -76,8 +76,9 @@ dpkg-deb --extract "$deb" "$work/root"
 for compressed in usr/share/man/man1/cpushow.1.gz usr/share/doc/cpushow/changelog.gz; do
   gzip --test "$work/root/$compressed" || fail "$compressed is not gzip"
 done
-zcat "$work/root/usr/share/man/man1/cpushow.1.gz" | grep -q '^\.TH CPUSHOW 1' ||
-  fail "the manual page has no .TH CPUSHOW 1 heading"
+# The manual page's heading names the version it describes: the package's.
+zcat "$work/root/usr/share/man/man1/cpushow.1.gz" | grep -q "^\.TH CPUSHOW 1 .* \"cpushow $version\"" ||
+  fail "the manual page's .TH heading does not name cpushow $version"
 
 program=$work/root/usr/bin/cpushow
 answer=$("$program" --version </dev/null) || fail "the unpacked cpushow --version exited $?"
