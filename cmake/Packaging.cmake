@@ -2,6 +2,9 @@
 # CPack (`make package`). The package's dependencies come from the binary
 # itself (dpkg-shlibdeps), so they follow whatever the build links.
 include(GNUInstallDirs)
+# Installing and packaging take the program as built; they do not build the
+# tests and benchmarks first (`make package` builds the program alone).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # Debian keeps manual pages and changelogs compressed; gzip -n leaves the
 # file's name and time out, so the same text gives the same bytes.
