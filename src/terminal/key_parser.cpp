@@ -289,7 +289,15 @@ std::size_t KeyParser::feed(std::string_view bytes, Clock::time_point now) {
 
 std::size_t KeyParser::expire(Clock::time_point now) {
     completed_ = 0;
-    if (state_ == State::Ground || state_ == State::Paste || now - last_byte_ < escape_timeout) {
+    if (state_ == State::Ground || now - last_byte_ < escape_timeout) {
+        return 0;
+    }
+    if (state_ == State::Paste) {
+        // A paste whose end marker never came (cut off, or typed by hand)
+        // ends once the input has been quiet for a while: it gave its key.
+        if (now - last_byte_ >= paste_timeout) {
+            state_ = State::Ground;
+        }
         return 0;
     }
     switch (state_) {
@@ -314,17 +322,17 @@ std::size_t KeyParser::expire(Clock::time_point now) {
     case State::Skip:
     case State::Ground:
     case State::Paste:
-        break;  // a skipped sequence or a paste has had its key already
+        break;  // a skipped sequence has had its key already
     }
     state_ = State::Ground;
     return completed_;
 }
 
 std::optional<KeyParser::Clock::time_point> KeyParser::deadline() const {
-    if (state_ == State::Ground || state_ == State::Paste) {
+    if (state_ == State::Ground) {
         return std::nullopt;
     }
-    return last_byte_ + escape_timeout;
+    return last_byte_ + (state_ == State::Paste ? paste_timeout : escape_timeout);
 }
 
 std::optional<KeyPress> KeyParser::take() { return queue_.pop(); }

@@ -36,7 +36,7 @@ namespace cpushow {
 //   function keys (CSI 1;1:3A).
 // - A bracketed paste (CSI 200 ~, the text, CSI 201 ~) is one key press,
 //   code 0 and scan 0, given at its start; the text is dropped up to the end
-//   marker, however long it is.
+//   marker, however long it is, or until paste_timeout passes without a byte.
 // - A lone Esc, or a sequence cut off, waits: expire() completes it once
 //   escape_timeout has passed since its last byte, Esc as code 27, scan 1.
 //
@@ -49,6 +49,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr std::chrono::milliseconds escape_timeout{25};
+    static constexpr std::chrono::milliseconds paste_timeout{500};
     static constexpr std::size_t max_sequence_bytes = 32;
     static constexpr std::size_t queue_capacity = 64;
 
@@ -60,9 +61,11 @@ public:
     // dropped ones included.
     std::size_t feed(std::string_view bytes, Clock::time_point now);
     // Completes the key left waiting when escape_timeout has passed since its
-    // last byte. Returns the keys completed, 0 or 1.
+    // last byte, or ends a paste after paste_timeout. Returns the keys
+    // completed, 0 or 1.
     std::size_t expire(Clock::time_point now);
-    // When expire() will complete the waiting key; empty when none waits.
+    // When expire() will complete the waiting key or end a quiet paste;
+    // empty when neither waits.
     std::optional<Clock::time_point> deadline() const;
 
     // The control codes of the keys that signal (the terminal's INTR, QUIT
@@ -80,7 +83,7 @@ public:
 
     // A key is still being read: a lone Esc, a sequence or a character cut
     // off, which expire() or more bytes will complete.
-    bool key_under_way() const { return deadline().has_value(); }
+    bool key_under_way() const { return state_ != State::Ground && state_ != State::Paste; }
     // Inside a bracketed paste, whose end marker has not come yet.
     bool in_paste() const { return state_ == State::Paste; }
 

@@ -255,7 +255,8 @@ TEST(KeyParser, TheTimeoutCountsFromTheLastByteOfTheSequence) {
 }
 
 // A paste is one key at its start, however long it runs and however its
-// text is cut into reads; time passing does not end it, only its end marker.
+// text is cut into reads; it goes on while bytes keep coming and ends at its
+// end marker.
 TEST(KeyParser, APasteIsOneKeyUntilItsEndMarker) {
     std::mt19937 random(11);
     std::string text(1 << 20, ' ');
@@ -267,19 +268,34 @@ TEST(KeyParser, APasteIsOneKeyUntilItsEndMarker) {
     }
     KeyParser parser;
     parser.feed("\x1b[200~", start);
+    Clock::time_point now = start;
     for (std::size_t at = 0; at < text.size(); at += 4095) {
-        parser.feed(std::string_view(text).substr(at, 4095), start);
+        now += milliseconds(1);
+        parser.feed(std::string_view(text).substr(at, 4095), now);
+        ASSERT_EQ(parser.expire(now + KeyParser::paste_timeout - milliseconds(1)), 0U);
     }
     EXPECT_TRUE(parser.in_paste());
     EXPECT_FALSE(parser.key_under_way());
-    EXPECT_EQ(parser.deadline(), std::nullopt);
-    EXPECT_EQ(parser.expire(start + std::chrono::hours(1)), 0u);
     EXPECT_EQ(describe(take_all(parser)), describe({unknown}));
 
-    parser.feed("\x1b[20", start);
-    parser.feed("1~k", start);
+    parser.feed("\x1b[20", now);
+    parser.feed("1~k", now);
     EXPECT_FALSE(parser.in_paste());
     EXPECT_EQ(describe(take_all(parser)), describe({{'k', 0x25}}));
+}
+
+// A paste whose end marker never comes (cut off, or its start typed by hand)
+// ends once the input has been quiet for paste_timeout, without another
+// key: what is typed after that is keys again.
+TEST(KeyParser, APasteWithoutItsEndMarkerEndsWhenTheInputIsQuiet) {
+    KeyParser parser;
+    parser.feed("\x1b[200~some text", start);
+    EXPECT_EQ(parser.deadline(), start + KeyParser::paste_timeout);
+    EXPECT_EQ(parser.expire(start + KeyParser::paste_timeout), 0U);
+    EXPECT_FALSE(parser.in_paste());
+    EXPECT_EQ(parser.deadline(), std::nullopt);
+    parser.feed("k", start + KeyParser::paste_timeout);
+    EXPECT_EQ(describe(take_all(parser)), describe({unknown, {'k', 0x25}}));
 }
 
 // What a drain must wait for: a key that more bytes or the timeout complete.
