@@ -1,7 +1,6 @@
 # What an install puts on the system, and the Debian package made of it by
 # CPack (`make package`). The package's dependencies come from the binary
 # itself (dpkg-shlibdeps), so they follow whatever the build links.
-include(GNUInstallDirs)
 # Installing and packaging take the program as built; they do not build the
 # tests and benchmarks first (`make package` builds the program alone).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -23,6 +22,12 @@ cpushow_gzip(${PROJECT_SOURCE_DIR}/docs/cpushow.1 ${compressed}/cpushow.1.gz)
 cpushow_gzip(${PROJECT_SOURCE_DIR}/docs/changelog ${compressed}/changelog.gz)
 
 install(TARGETS cpushow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's module, where the program looks for it: not a library others
+# link, so not on the linker's path, and not executable.
+if(CPUSHOW_WINDOW)
+  install(TARGETS cpushow_window_module LIBRARY DESTINATION ${CPUSHOW_WINDOW_MODULE_DIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 install(FILES ${compressed}/cpushow.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md docs/copyright ${compressed}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

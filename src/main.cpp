@@ -1,10 +1,15 @@
 #include <unistd.h>
+#if CPUSHOW_WINDOW
+#include <dlfcn.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,7 +27,7 @@
 #include "system/signal_pipe.hpp"
 #include "terminal/terminal_host.hpp"
 #if CPUSHOW_WINDOW
-#include "window/window_host.hpp"
+#include "window_entry/window_entry.hpp"
 #endif
 
 namespace {
@@ -104,8 +109,60 @@ int show_in_terminal() {
     return leave(ending);
 }
 
+#if CPUSHOW_WINDOW
+struct CloseModule {
+    void operator()(void* handle) const { dlclose(handle); }
+};
+using ModuleHandle = std::unique_ptr<void, CloseModule>;
+
+struct WindowModule {
+    ModuleHandle handle;
+    OpenWindow open = nullptr;
+};
+
+std::string last_load_error() {
+    const char* error = dlerror();
+    return error != nullptr ? error : "unknown error";
+}
+
+// The window's module, or why it cannot be loaded. It is looked for next to
+// the program (a build folder), then where an install puts it, by the same
+// path from the program's own folder; never through the library search path.
+std::variant<WindowModule, std::string> load_window_module() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return "cannot find the program's own folder: " + error.message();
+    }
+    const std::filesystem::path folder = program.parent_path();
+    std::filesystem::path place = folder / CPUSHOW_WINDOW_MODULE;
+    if (access(place.c_str(), F_OK) != 0) {
+        place = (folder / CPUSHOW_WINDOW_MODULE_FROM_PROGRAM / CPUSHOW_WINDOW_MODULE)
+                    .lexically_normal();
+    }
+    // Never unmapped: SDL and the libraries under it leave handlers and
+    // threads behind until the process ends, and the leak checker can name
+    // the library an allocation came from only while it is mapped.
+    ModuleHandle handle(dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+    if (!handle) {
+        return last_load_error();
+    }
+    void* entry = dlsym(handle.get(), open_window_symbol);
+    if (entry == nullptr) {
+        return last_load_error();
+    }
+    return WindowModule{std::move(handle), reinterpret_cast<OpenWindow>(entry)};
+}
+#endif
+
 int show_in_window(const CommandLine& line) {
 #if CPUSHOW_WINDOW
+    auto loaded = load_window_module();
+    if (const auto* why = std::get_if<std::string>(&loaded)) {
+        std::fprintf(stderr, "cpushow: cannot load the window (%s)\n", why->c_str());
+        return 1;
+    }
+    const auto& module = std::get<WindowModule>(loaded);
     WindowOptions options;
     try {
         options.font = load_psf_font(line.font.value_or(default_font_path));
@@ -124,8 +181,9 @@ int show_in_window(const CommandLine& line) {
     options.full_screen = line.full_screen;
     ShowStopped ending;
     {
-        WindowHost host(std::move(options));
-        ending = run_show(host);
+        // Gone before the module that holds its code.
+        const std::unique_ptr<Host> host(module.open(&options));
+        ending = run_show(*host);
     }
     return leave(ending);
 #else

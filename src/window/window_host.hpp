@@ -11,14 +11,9 @@
 #include "window/sdl_handles.hpp"
 #include "window/signal_waker.hpp"
 #include "window/window_placement.hpp"
+#include "window_entry/window_entry.hpp"
 
 namespace cpushow {
-
-struct WindowOptions {
-    Font8x16 font;
-    Aspect aspect = Aspect::SquarePixels;
-    bool full_screen = false;
-};
 
 // A window of its own as the PC's display, keyboard and timer: the VGA's
 // picture of the screen, scaled by the largest whole number that fits, the

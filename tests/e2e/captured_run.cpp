@@ -23,9 +23,8 @@ std::runtime_error failure(const std::string& what) {
 }  // namespace
 
 CapturedRun run_captured(const std::vector<std::string>& arguments, const CapturedStreams& streams,
-                         const TerminalEnvironment& environment) {
+                         const TerminalEnvironment& environment, const std::string& binary) {
     // Everything the child needs, made before the fork.
-    const std::string binary = program_binary();
     std::vector<std::string> argument_texts{binary};
     argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment_texts = environment.entries();

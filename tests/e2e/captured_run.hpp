@@ -21,11 +21,12 @@ struct CapturedStreams {
     int out_fd = -1;  // -1: a pipe, captured into CapturedRun::out
 };
 
-// Runs the program to its end with these arguments and streams, stderr
-// always captured, in the given environment. Throws std::runtime_error when it
-// cannot be started or does not end within failure_timeout.
+// Runs the program (`binary`) to its end with these arguments and streams,
+// stderr always captured, in the given environment. Throws std::runtime_error
+// when it cannot be started or does not end within failure_timeout.
 CapturedRun run_captured(const std::vector<std::string>& arguments,
                          const CapturedStreams& streams = {},
-                         const TerminalEnvironment& environment = {});
+                         const TerminalEnvironment& environment = {},
+                         const std::string& binary = program_binary());
 
 }  // namespace cpushow::testing

@@ -16,6 +16,13 @@ fail() {
 }
 [ -x "$prefix/bin/cpushow" ] || fail "no bin/cpushow"
 [ -f "$prefix/share/man/man1/cpushow.1.gz" ] || fail "no manual page"
+# The window's module, not executable, where the installed program finds it:
+# with a display that is not there it gets as far as trying to open the window.
+module=$(find "$prefix" -name cpushow-window.so)
+[ -n "$module" ] || fail "no cpushow-window.so"
+[ "$(stat -c %a "$module")" = 644 ] || fail "$module has mode $(stat -c %a "$module")"
+said=$(DISPLAY=:65000 XDG_RUNTIME_DIR=$prefix "$prefix/bin/cpushow" --window 2>&1 </dev/null || true)
+grep -q "cannot open a window" <<<"$said" || fail "the installed program's window: $said"
 entry=$prefix/share/applications/cpushow.desktop
 [ -f "$entry" ] || fail "no share/applications/cpushow.desktop"
 desktop-file-validate "$entry" || fail "the launcher is not a valid desktop entry"

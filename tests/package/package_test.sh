@@ -44,9 +44,17 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # among them, with the least version the binary's symbols need.
 depends=$(field Depends)
 [[ $depends =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends has no versioned libc6: '$depends'"
+# The program links no SDL; the window's module does, and is looked at too.
+if [ "$window" = 1 ]; then
+  [[ $depends =~ (^|, )libsdl2-2\.0-0\ \(\>=\ [0-9.+~]+\) ]] || fail "Depends has no libsdl2: '$depends'"
+fi
 
 # Every file (directories aside) with its mode and owner, in path order.
 expected="-rwxr-xr-x root/root ./usr/bin/cpushow"
+if [ "$window" = 1 ]; then
+  expected+="
+-rw-r--r-- root/root ./usr/lib/cpushow/cpushow-window.so"
+fi
 if [ "$window" = 1 ]; then
   expected+="
 -rw-r--r-- root/root ./usr/share/applications/cpushow.desktop"

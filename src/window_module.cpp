@@ -1,0 +1,11 @@
+// The window module (cpushow-window.so): the program loads it only for a show
+// in a window.
+#include <utility>
+
+#include "window/window_host.hpp"
+#include "window_entry/window_entry.hpp"
+
+extern "C" __attribute__((visibility("default"))) cpushow::Host* cpushow_open_window(
+    cpushow::WindowOptions* options) {
+    return new cpushow::WindowHost(std::move(*options));
+}
