@@ -2,14 +2,16 @@
 # Makes the Debian package from a build, unpacks it into a folder of its own
 # and checks it as an installer would see it: its name, its control fields,
 # every file with its mode and owner, and the unpacked program answering.
-#   package_test.sh CPACK CPACK_CONFIG VERSION WINDOW
-# WINDOW is 1 for a build with the window, whose package has its launcher.
+#   package_test.sh CPACK CPACK_CONFIG VERSION WINDOW [MODULE_DIR]
+# WINDOW is 1 for a build with the window, whose package has its launcher and
+# the window's module in MODULE_DIR (under /usr).
 # Exits 77 (skipped) when dpkg-deb, which unpacks it, is not installed.
 set -euo pipefail
 cpack=$1
 config=$2
 version=$3
 window=$4
+module_dir=${5:-}
 
 if ! command -v dpkg-deb >/dev/null; then
   echo "skipped: dpkg-deb is not installed, so the package cannot be unpacked"
@@ -53,7 +55,7 @@ fi
 expected="-rwxr-xr-x root/root ./usr/bin/cpushow"
 if [ "$window" = 1 ]; then
   expected+="
--rw-r--r-- root/root ./usr/lib/cpushow/cpushow-window.so"
+-rw-r--r-- root/root ./usr/$module_dir/cpushow-window.so"
 fi
 if [ "$window" = 1 ]; then
   expected+="
