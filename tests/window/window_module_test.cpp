@@ -79,7 +79,8 @@ TEST(WindowModule, AMissingOrBrokenModuleSaysWhyAndAFoundOneIsLoaded) {
         std::vector<const char*> says;
     };
     const std::vector<Case> cases = {
-        {"no module", [](const ProgramCopy&) {},
+        {"no module",
+         [](const ProgramCopy&) {},
          {"cpushow: cannot load the window (", "cannot open shared object file"}},
         {"a module that is not a library",
          [](const ProgramCopy& copy) {
