@@ -28,6 +28,7 @@ test=(
   libxdamage-dev              # the window's tests and benchmark see each picture drawn
   desktop-file-utils          # the install test checks the desktop launcher
   dpkg-dev file               # the package test builds the package
+  binutils                    # readelf: the program's needed libraries, checked
 )
 package=(
   dpkg-dev file               # dpkg-shlibdeps works out the package's dependencies
