@@ -1,6 +1,7 @@
 #include "terminal/renderer.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "terminal/run_writing.hpp"
 #include "terminal/terminal_modes.hpp"
@@ -86,17 +87,26 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
         }
     };
 
+    // Each frame leaves every cell looking as wanted, and only a change of
+    // profile or an invalidation (both clear known_) changes the placement,
+    // so a row made from the same cells in the same border needs no drawing.
+    const bool skip_unchanged = known_ && placement.fits && kept_border_ == drawn_border_;
     std::string out;
     if (!known_) {
         shown_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), {});
         clear(out, make_row);
     }
     for (int row = 0; row < rows; ++row) {
+        if (skip_unchanged && row_as_drawn(row - placement.top)) {
+            continue;
+        }
         make_row(row);
         draw_row(out, row);
     }
     set_alternate(out, false);
     known_ = true;
+    drawn_cells_ = kept_cells_;
+    drawn_border_ = kept_border_;
 
     if (out.empty()) {
         return out;
@@ -108,6 +118,16 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
     framed += out;
     framed += terminal_modes::synchronised_end;
     return framed;
+}
+
+bool Renderer::row_as_drawn(int screen_row) const {
+    if (screen_row < 0 || screen_row >= screen_rows) {
+        return true;  // margin only, in the unchanged border
+    }
+    const auto first = static_cast<std::size_t>(screen_row * screen_columns);
+    const auto columns = static_cast<std::size_t>(screen_columns);
+    return std::ranges::equal(std::span(kept_cells_).subspan(first, columns),
+                              std::span(drawn_cells_).subspan(first, columns));
 }
 
 void Renderer::wanted_row(int row, const Placement& placement, const Pen& margin) {

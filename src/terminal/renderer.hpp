@@ -112,8 +112,17 @@ private:
     void set_alternate(std::string& out, bool alternate);
     bool looks_shown(const ShownCell& shown, const ShownCell& wanted) const;
 
+    // Whether the terminal row showing `screen_row` (0-based; outside 0-24 a
+    // margin row) was made from the same cells in the last frame. Only asked
+    // while that frame is known shown and the border has not changed.
+    bool row_as_drawn(int screen_row) const;
+
     TextScreen::Cells kept_cells_{};
     int kept_border_ = 0;
+    // The screen the last frame was made from; rows equal to it there are
+    // shown already, which spares most of a frame's work in a show.
+    TextScreen::Cells drawn_cells_{};
+    int drawn_border_ = 0;
 
     TerminalProfile profile_{};
     std::array<AttributeLook, 256> looks_{};

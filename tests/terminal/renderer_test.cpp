@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -252,6 +253,52 @@ TEST_P(RendererOracle, AnInvalidatedTerminalIsRedrawnWhateverItShowed) {
     const std::string bytes = shown.redraw();
     EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(shown.mismatch(), "");
+}
+
+// Frames that change only a few rows, between ones that must draw every row
+// again: each row left alone must still be right on the terminal.
+TEST_P(RendererOracle, RowsLeftAloneStayRightAcrossRedrawsAndResizes) {
+    const Layout layout = GetParam();
+    RenderedTerminal shown(layout.profile());
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> row(0, screen_rows - 1);
+    const TerminalSize sizes[] = {layout.size, {25, 80}, {24, 80}, {30, 100}, {20, 60}};
+
+    Cells cells = random_cells(random);
+    int border = 1;
+    shown.show(cells, border);
+    for (int step = 0; step < 150; ++step) {
+        const int kind = byte(random) % 6;
+        switch (kind) {
+        case 0:  // a few cells of one row
+        case 1: {
+            const int r = row(random);
+            for (int i = byte(random) % 5; i >= 0; --i) {
+                cells[index_of(r, byte(random) % screen_columns)] = {
+                    static_cast<std::uint8_t>(byte(random)), static_cast<Attribute>(byte(random))};
+            }
+            break;
+        }
+        case 2:  // the last row, which a 24-row terminal does not show
+            cells[index_of(24, byte(random) % screen_columns)].code =
+                static_cast<std::uint8_t>(byte(random));
+            break;
+        case 3:  // the border alone
+            border = byte(random) % 64;
+            break;
+        case 4:  // the terminal overwritten, and the renderer told so
+            shown.terminal().feed("\x1b[0m\x1b[2;2Hsomething else\x1b[41m\x1b[20;1H\x1b[K");
+            shown.renderer().invalidate();
+            break;
+        default:  // another size, where the kept screen is drawn again
+            shown.resize(sizes[static_cast<std::size_t>(byte(random)) % std::size(sizes)]);
+            ASSERT_EQ(shown.mismatch(), "") << "after the resize at step " << step;
+            break;
+        }
+        shown.show(cells, border);
+        ASSERT_EQ(shown.mismatch(), "") << "after step " << step << " of kind " << kind;
+    }
 }
 
 TEST_P(RendererOracle, NothingIsWrittenWhenNothingChanged) {
