@@ -235,9 +235,6 @@ void TerminalHost::read_input() {
     terminal_gone();  // EIO: the terminal hung up
 }
 
-// While the too-small notice hides the screen, a key is meant for the notice
-// (to make it go away), not for a prompt the user cannot see: answering one
-// would let a scene pass unseen.
 void TerminalHost::read_typed_ahead() {
     // Keys typed before the start wait in the keyboard buffer: what the
     // terminal holds already is read now, so that it is there before the
@@ -291,6 +288,9 @@ void TerminalHost::finish_paste() noexcept {
     }
 }
 
+// While the too-small notice hides the screen, a key is meant for the notice
+// (to make it go away), not for a prompt the user cannot see: answering one
+// would let a scene pass unseen.
 void TerminalHost::drop_keys_while_hidden() {
     if (!placement_for(profile_.size).fits) {
         while (parser_.take()) {

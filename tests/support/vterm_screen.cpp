@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "display/cp437.hpp"
+
 namespace cpushow::testing {
 
 namespace {
@@ -31,25 +33,6 @@ const VTermScreenCallbacks callbacks = {
     nullptr,      // sb_pushline
     nullptr,      // sb_popline
 };
-
-void append_utf8(std::string& out, char32_t point) {
-    auto put = [&out](unsigned value) { out += static_cast<char>(value); };
-    if (point < 0x80) {
-        put(point);
-    } else if (point < 0x800) {
-        put(0xC0 | (point >> 6));
-        put(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        put(0xE0 | (point >> 12));
-        put(0x80 | ((point >> 6) & 0x3F));
-        put(0x80 | (point & 0x3F));
-    } else {
-        put(0xF0 | (point >> 18));
-        put(0x80 | ((point >> 12) & 0x3F));
-        put(0x80 | ((point >> 6) & 0x3F));
-        put(0x80 | (point & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -144,7 +127,7 @@ VtermScreen::CellView VtermScreen::cell(int row, int column) const {
 std::string VtermScreen::row_text(int row) const {
     std::string text;
     for (int column = 0; column < columns(); ++column) {
-        append_utf8(text, cell(row, column).glyph);
+        text += cp437::encode_utf8(cell(row, column).glyph).view();
     }
     return text;
 }
