@@ -13,8 +13,8 @@
 #include "simulated_show.hpp"
 #include "support/show_driver.hpp"
 #include "support/terminal_oracle.hpp"
-#include "terminal/attribute_looks.hpp"
-#include "terminal/renderer.hpp"
+#include "terminal/output/attribute_looks.hpp"
+#include "terminal/output/renderer.hpp"
 
 namespace {
 

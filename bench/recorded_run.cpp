@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "e2e/show_screens.hpp"
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
 
 namespace cpushow::bench {
 

@@ -7,7 +7,7 @@
 
 #include "simulated_show.hpp"
 #include "support/show_driver.hpp"
-#include "terminal/renderer.hpp"
+#include "terminal/output/renderer.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "display/cp437.hpp"
 #include "support/show_driver.hpp"
-#include "terminal/terminal_options.hpp"
+#include "terminal/description/terminal_options.hpp"
 
 namespace cpushow::bench {
 

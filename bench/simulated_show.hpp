@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "terminal/renderer.hpp"
+#include "terminal/output/renderer.hpp"
 
 namespace cpushow::bench {
 

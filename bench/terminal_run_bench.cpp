@@ -23,7 +23,7 @@
 #include "simulated_show.hpp"
 #include "statistics.hpp"
 #include "system/local_clock.hpp"
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
 
 namespace {
 

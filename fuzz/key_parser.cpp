@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/key_parser.hpp"
+#include "terminal/input/key_parser.hpp"
 
 namespace {
 

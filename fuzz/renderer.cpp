@@ -20,8 +20,8 @@
 #include "display/palette.hpp"
 #include "support/terminal_oracle.hpp"
 #include "support/vterm_screen.hpp"
-#include "terminal/renderer.hpp"
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
+#include "terminal/output/renderer.hpp"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "console/host.hpp"
 #include "display/psf_font.hpp"
 #include "display/vga_picture.hpp"
+#include "display/window_entry.hpp"
 #include "system/signal_pipe.hpp"
 #include "window/sdl_handles.hpp"
 #include "window/signal_waker.hpp"
 #include "window/window_placement.hpp"
-#include "window_entry/window_entry.hpp"
 
 namespace cpushow {
 

@@ -8,7 +8,7 @@
 #include "display/palette.hpp"
 #include "e2e/pty_session.hpp"
 #include "support/vterm_screen.hpp"
-#include "terminal/renderer.hpp"
+#include "terminal/output/renderer.hpp"
 
 // What the show's screens look like in a terminal, for tests that read them
 // back from a terminal emulator. Rows and columns of the 80x25 screen are

@@ -13,7 +13,7 @@
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
 #include "e2e/terminal_checks.hpp"
-#include "terminal/terminal_colours.hpp"
+#include "terminal/output/terminal_colours.hpp"
 
 namespace cpushow::testing {
 namespace {

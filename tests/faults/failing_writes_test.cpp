@@ -8,7 +8,7 @@
 
 #include "e2e/terminal_checks.hpp"
 #include "fault_runs.hpp"
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
 
 namespace cpushow::testing {
 namespace {

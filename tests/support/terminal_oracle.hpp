@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/vterm_screen.hpp"
-#include "terminal/renderer.hpp"
+#include "terminal/output/renderer.hpp"
 
 namespace cpushow::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/terminal_colours.hpp"
+#include "terminal/output/terminal_colours.hpp"
 
 struct VTerm;
 struct VTermScreen;

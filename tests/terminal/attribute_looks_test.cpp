@@ -1,4 +1,4 @@
-#include "terminal/attribute_looks.hpp"
+#include "terminal/output/attribute_looks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "terminal/cursor_motion.hpp"
+#include "terminal/output/cursor_motion.hpp"
 
 #include <gtest/gtest.h>
 

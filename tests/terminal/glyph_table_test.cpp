@@ -1,4 +1,4 @@
-#include "terminal/glyph_table.hpp"
+#include "terminal/output/glyph_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "terminal/renderer.hpp"
+#include "terminal/output/renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "display/cp437.hpp"
 #include "support/terminal_oracle.hpp"
 #include "support/vterm_screen.hpp"
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
 
 namespace cpushow {
 namespace {

@@ -1,4 +1,5 @@
-#include "terminal/terminal_options.hpp"
+#include "terminal/output/terminal_colours.hpp"
+#include "terminal/description/terminal_options.hpp"
 
 #include <gtest/gtest.h>
 

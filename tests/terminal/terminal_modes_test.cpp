@@ -1,4 +1,4 @@
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
 
 #include <gtest/gtest.h>
 

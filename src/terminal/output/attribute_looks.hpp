@@ -3,7 +3,7 @@
 #include <array>
 
 #include "console/attribute.hpp"
-#include "terminal/pen.hpp"
+#include "terminal/output/pen.hpp"
 
 namespace cpushow {
 

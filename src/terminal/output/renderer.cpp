@@ -1,10 +1,10 @@
-#include "terminal/renderer.hpp"
+#include "terminal/output/renderer.hpp"
 
 #include <algorithm>
 #include <span>
 
-#include "terminal/run_writing.hpp"
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
+#include "terminal/output/run_writing.hpp"
 
 namespace cpushow {
 
@@ -14,18 +14,9 @@ constexpr std::string_view clear_all = "\x1b[2J";         // ED 2: erase the who
 constexpr std::string_view erase_to_line_end = "\x1b[K";  // EL
 constexpr std::string_view line_drawing_on = "\x1b(0";    // G0 is the line-drawing set
 constexpr std::string_view line_drawing_off = "\x1b(B";   // G0 is ASCII again
-constexpr int shortest_rows = 24;
 constexpr std::uint8_t space = 32;
 
 }  // namespace
-
-Placement placement_for(TerminalSize size) {
-    if (size.columns < screen_columns || size.rows < shortest_rows) {
-        return {false, 0, 0, 0};
-    }
-    const int rows = size.rows >= screen_rows ? screen_rows : shortest_rows;
-    return {true, (size.rows - rows) / 2, (size.columns - screen_columns) / 2, rows};
-}
 
 std::vector<std::string> small_terminal_notice(TerminalSize size) {
     return {"cpushow needs an 80x24 terminal",

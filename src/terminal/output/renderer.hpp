@@ -7,55 +7,14 @@
 #include <vector>
 
 #include "console/text_screen.hpp"
-#include "terminal/attribute_looks.hpp"
-#include "terminal/cursor_motion.hpp"
-#include "terminal/glyph_table.hpp"
-#include "terminal/pen.hpp"
-#include "terminal/terminal_colours.hpp"
+#include "terminal/common/terminal_facts.hpp"
+#include "terminal/output/attribute_looks.hpp"
+#include "terminal/output/cursor_motion.hpp"
+#include "terminal/output/glyph_table.hpp"
+#include "terminal/output/pen.hpp"
+#include "terminal/output/terminal_colours.hpp"
 
 namespace cpushow {
-
-struct TerminalSize {
-    int rows = screen_rows;
-    int columns = screen_columns;
-    bool operator==(const TerminalSize&) const = default;
-};
-
-// The sequences beyond cursor moves and colours that the terminal understands,
-// as its description says. None of them by default.
-struct TerminalCapabilities {
-    bool repeat = false;               // REP (CSI n b): the last character again, n times
-    bool erase_characters = false;     // ECH (CSI n X): n blanks from the cursor on
-    bool erase_line = false;           // EL (CSI K): blanks to the end of the line
-    bool background_erase = false;     // erased cells take the current background (bce)
-    AlternateCharacters alternates{};  // the line-drawing characters, for ASCII glyphs
-    bool operator==(const TerminalCapabilities&) const = default;
-};
-
-// What the renderer needs to know of the real terminal.
-struct TerminalProfile {
-    TerminalSize size{};
-    ColourDepth depth = ColourDepth::TrueColour;
-    GlyphSet glyphs = GlyphSet::Utf8;
-    TerminalCapabilities capabilities{};
-    // What the sixteen ANSI colours look like there, for sixteen-colour output.
-    AnsiPalette palette = vga_ansi_palette;
-    bool operator==(const TerminalProfile&) const = default;
-};
-
-// Where the 80x25 screen sits in a terminal of a given size.
-struct Placement {
-    bool fits = true;        // false: too small, a notice is shown instead of the screen
-    int top = 0;             // terminal row of screen row 1 (0-based)
-    int left = 0;            // terminal column of screen column 1 (0-based)
-    int rows = screen_rows;  // screen rows shown: 25, or rows 1-24 in a 24-row terminal
-    bool operator==(const Placement&) const = default;
-};
-
-// 80x25 and larger: centred, with (rows - 25) / 2 rows above and
-// (columns - 80) / 2 columns to the left. 24 rows and at least 80 columns:
-// rows 1-24, centred across. Anything smaller does not fit.
-Placement placement_for(TerminalSize size);
 
 // The notice a terminal too small for the screen shows, one text a line.
 std::vector<std::string> small_terminal_notice(TerminalSize size);

@@ -1,4 +1,4 @@
-#include "terminal/terminal_host.hpp"
+#include "terminal/host/terminal_host.hpp"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,8 +12,8 @@
 #include "system/fd_io.hpp"
 #include "system/local_clock.hpp"
 #include "system/os_version.hpp"
-#include "terminal/palette_query.hpp"
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
+#include "terminal/input/palette_query.hpp"
 
 namespace cpushow {
 

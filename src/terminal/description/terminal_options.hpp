@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/renderer.hpp"
-#include "terminal/terminal_colours.hpp"
+#include "terminal/common/terminal_facts.hpp"
 
 namespace cpushow {
 

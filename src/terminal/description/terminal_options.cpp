@@ -1,4 +1,4 @@
-#include "terminal/terminal_options.hpp"
+#include "terminal/description/terminal_options.hpp"
 
 #include <langinfo.h>
 

@@ -2,8 +2,8 @@
 // in a window.
 #include <utility>
 
+#include "display/window_entry.hpp"
 #include "window/window_host.hpp"
-#include "window_entry/window_entry.hpp"
 
 extern "C" __attribute__((visibility("default"))) cpushow::Host* cpushow_open_window(
     cpushow::WindowOptions* options) {

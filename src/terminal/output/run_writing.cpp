@@ -1,4 +1,4 @@
-#include "terminal/run_writing.hpp"
+#include "terminal/output/run_writing.hpp"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "terminal/palette_query.hpp"
+#include "terminal/input/palette_query.hpp"
 
 #include <charconv>
 

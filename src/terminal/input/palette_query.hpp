@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/terminal_colours.hpp"
+#include "terminal/common/terminal_facts.hpp"
 
 namespace cpushow {
 

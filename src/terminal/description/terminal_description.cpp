@@ -3,7 +3,7 @@
 // it comes last and nothing follows it but this file's one function.
 #include <string>
 
-#include "terminal/terminal_options.hpp"
+#include "terminal/description/terminal_options.hpp"
 
 #include <curses.h>
 #include <term.h>

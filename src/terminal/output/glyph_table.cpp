@@ -1,4 +1,4 @@
-#include "terminal/glyph_table.hpp"
+#include "terminal/output/glyph_table.hpp"
 
 #include "display/cp437.hpp"
 
@@ -62,19 +62,6 @@ TerminalGlyph single_byte(char byte, bool alternate) {
 }
 
 }  // namespace
-
-AlternateCharacters alternate_characters_from(std::string_view acsc) {
-    AlternateCharacters characters{};
-    for (std::size_t at = 0; at + 1 < acsc.size(); at += 2) {
-        const auto letter = static_cast<unsigned char>(acsc[at]);
-        const auto byte = static_cast<unsigned char>(acsc[at + 1]);
-        // Only printable bytes: anything else could act as a control.
-        if (letter < characters.size() && byte > 0x20 && byte < 0x7F) {
-            characters[letter] = static_cast<char>(byte);
-        }
-    }
-    return characters;
-}
 
 char line_drawing_letter(std::uint8_t code) { return letters[code]; }
 

@@ -1,4 +1,4 @@
-#include "terminal/terminal_colours.hpp"
+#include "terminal/output/terminal_colours.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "terminal/terminal_guard.hpp"
+#include "terminal/host/terminal_guard.hpp"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "system/fd_io.hpp"
-#include "terminal/terminal_modes.hpp"
+#include "terminal/common/terminal_modes.hpp"
 
 namespace cpushow {
 

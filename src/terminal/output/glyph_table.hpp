@@ -4,22 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "terminal/pen.hpp"
+#include "terminal/common/terminal_facts.hpp"
+#include "terminal/output/pen.hpp"
 
 namespace cpushow {
-
-// How the terminal is sent characters: UTF-8, or single bytes of ASCII (with
-// the line-drawing characters of the alternate set where it has them).
-enum class GlyphSet { Utf8, Ascii };
-
-// The terminal's line-drawing characters, as its description lists them
-// (acsc): for each VT100 line-drawing letter the byte to send for it in the
-// alternate character set, or 0 where the terminal has none.
-using AlternateCharacters = std::array<char, 128>;
-
-// The alternate characters of a description's acsc string (pairs of a VT100
-// letter and the terminal's byte for it).
-AlternateCharacters alternate_characters_from(std::string_view acsc);
 
 // The VT100 line-drawing letter that draws a code page 437 code, or 0 for
 // none: lines and corners (double ones as single), the solid block, shades,

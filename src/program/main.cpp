@@ -25,9 +25,9 @@
 #include "system/fd_io.hpp"
 #include "system/os_version.hpp"
 #include "system/signal_pipe.hpp"
-#include "terminal/terminal_host.hpp"
+#include "terminal/host/terminal_host.hpp"
 #if CPUSHOW_WINDOW
-#include "window_entry/window_entry.hpp"
+#include "display/window_entry.hpp"
 #endif
 
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/startup_query.hpp"
+#include "terminal/input/startup_query.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/terminal_colours.hpp"
+#include "terminal/output/terminal_colours.hpp"
 
 namespace cpushow {
 

@@ -1,4 +1,4 @@
-#include "terminal/pen.hpp"
+#include "terminal/output/pen.hpp"
 
 namespace cpushow {
 

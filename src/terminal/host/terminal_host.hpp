@@ -5,12 +5,12 @@
 
 #include "console/host.hpp"
 #include "system/signal_pipe.hpp"
-#include "terminal/key_parser.hpp"
-#include "terminal/renderer.hpp"
-#include "terminal/startup_query.hpp"
-#include "terminal/terminal_guard.hpp"
-#include "terminal/terminal_modes.hpp"
-#include "terminal/terminal_options.hpp"
+#include "terminal/common/terminal_modes.hpp"
+#include "terminal/description/terminal_options.hpp"
+#include "terminal/host/terminal_guard.hpp"
+#include "terminal/input/key_parser.hpp"
+#include "terminal/input/startup_query.hpp"
+#include "terminal/output/renderer.hpp"
 
 namespace cpushow {
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+#include "display/palette.hpp"
+#include "terminal/common/terminal_facts.hpp"
+
+namespace cpushow {
+
+// The colour of an xterm-256 index: 0-15 as the VGA colours of the same
+// ANSI colours, 16-231 the 6x6x6 cube, 232-255 the grey ramp.
+Rgb xterm256_rgb(int index);
+
+// The nearest xterm-256 colour, searched among the cube and the grey ramp
+// (16-255) only: terminals redefine 0-15, so those could show anything. On a
+// tie the lower index wins.
+int nearest_xterm256(Rgb colour);
+
+// The ANSI colour number whose entry in `shown` is nearest `colour`, leaving
+// out `excluded` (-1: none). On a tie the lower VGA colour number wins.
+int nearest_ansi16(Rgb colour, const AnsiPalette& shown = vga_ansi_palette, int excluded = -1);
+
+// The relative luminance of a colour (0 black to 1 white) and the contrast
+// ratio of two colours (1 to 21), as readability guidelines measure them.
+double relative_luminance(Rgb colour);
+double contrast_ratio(Rgb a, Rgb b);
+
+}  // namespace cpushow
