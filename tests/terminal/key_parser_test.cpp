@@ -130,10 +130,46 @@ const std::vector<KeyCase> complete_cases = {
     {"alt-enter", "\x1b\r", {special(0x1C)}},
     {"alt and a UTF-8 character", "\x1b\xc3\xa9", {unknown}},
     {"unknown tilde number", "\x1b[99~", {unknown}},
-    {"unknown final", "\x1b[1;5x", {unknown}},
-    {"device attributes report", "\x1b[?1;2c", {unknown}},
-    {"mouse report", "\x1b[<0;12;5M", {unknown}},
-    {"intermediate byte", "\x1b[1$q", {unknown}},
+    {"rxvt shift-up", "\x1b[a", {special(0x48)}},
+    {"rxvt ctrl-left", "\x1bOd", {special(0x4B)}},
+    {"rxvt ctrl-delete", "\x1b[3^", {special(0x53)}},
+    {"rxvt ctrl-shift-f1", "\x1b[11@", {special(0x3B)}},
+    {"linux console keypad centre", "\x1b[G", {special(0x4C)}},
+    {"f3 as CSI R", "\x1b[R", {special(0x3D)}},
+    {"shift-f3, not a cursor report", "\x1b[1;2R", {special(0x3D)}},
+    {"ctrl-alt-shift-f3", "\x1b[1;8R", {special(0x3D)}},
+    {"f3 let go", "\x1b[1;1:3R", {}},
+    // A terminal's reports are no keys, however they come.
+    {"final byte no key sends", "\x1b[1;5x", {}},
+    {"device attributes report", "\x1b[?1;2c", {}},
+    {"long device attributes report", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;29;31c", {}},
+    {"secondary device attributes", "\x1b[>41;380;0c", {}},
+    {"tertiary device attributes", "\x1bP!|00000000\x1b\\", {}},
+    {"mouse press", "\x1b[<0;12;5M", {}},
+    {"mouse release", "\x1b[<0;12;5m", {}},
+    {"urxvt mouse", "\x1b[32;12;5M", {}},
+    {"x10 mouse with its three bytes", "\x1b[M !!", {}},
+    {"focus in", "\x1b[I", {}},
+    {"focus out", "\x1b[O", {}},
+    {"cursor position", "\x1b[12;40R", {}},
+    {"cursor position at the corner", "\x1b[1;1R", {}},
+    {"cursor position on the first row", "\x1b[1;17R", {}},
+    {"cursor position with a marker", "\x1b[?1;2R", {}},
+    {"keyboard flags", "\x1b[?15u", {}},
+    {"mode report", "\x1b[?2026;2$y", {}},
+    {"status report", "\x1b[0n", {}},
+    {"window size report", "\x1b[8;25;80t", {}},
+    {"intermediate byte", "\x1b[1$q", {}},
+    {"OSC colour answer with ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
+    {"OSC colour answer with BEL", "\x1b]4;1;rgb:aaaa/0000/0000\a", {}},
+    {"DCS answer", "\x1bP1$r0m\x1b\\", {}},
+    {"APC answer", "\x1b_Gi=31;OK\x1b\\", {}},
+    {"string cancelled", "\x1b]11;rgb\x18", {}},
+    {"string cut off by a key", "\x1b]11;rgb:00\x1b[A", {special(0x48)}},
+    {"report cut off by a key", "\x1b[?1;2\x1b[B", {special(0x50)}},
+    {"keys around reports",
+     "a\x1b[I\x1b[<0;1;1Mb\x1b]11;x\ac",
+     {{'a', 0x1E}, {'b', 0x30}, {'c', 0x2E}}},
     {"unknown SS3", "\x1bOx", {unknown}},
     {"unknown linux console key", "\x1b[[Z", {unknown}},
     {"Esc before a sequence", "\x1b\x1b[A", {{27, 0x01}, special(0x48)}},
@@ -188,7 +224,7 @@ const std::vector<KeyCase> complete_cases = {
     {"report: keypad enter", "\x1b[57414u", {{13, 0x1C}}},
     {"report: keypad centre", "\x1b[57427~", {special(0x4C)}},
     {"report: a media key", "\x1b[57428u", {unknown}},
-    {"report: the keyboard flags", "\x1b[?27u", {unknown}},
+    {"report: the keyboard flags", "\x1b[?27u", {}},
     {"paste", "\x1b[200~ls -l\r\x1b[A\x1b[201~", {unknown}},
     {"empty paste", "\x1b[200~\x1b[201~", {unknown}},
     {"paste holding Escs and ends cut short",
@@ -225,6 +261,9 @@ TEST(KeyParser, WaitingInputsCompleteAfterTheTimeout) {
         {"cut-off linux console key", "\x1b[[", {unknown}},
         {"cut-off character", "\xe2\x96", {{'?', 0}}},
         {"cut-off alt character", "\x1b\xe2\x96", {unknown}},
+        {"alt-]", "\x1b]", {special(0x1B)}},
+        {"alt-P", "\x1bP", {special(0x19)}},
+        {"alt-_", "\x1b_", {special(0x0C)}},
     };
     for (const auto& c : cases) {
         const auto before = parse(c.bytes);
@@ -322,9 +361,70 @@ TEST(KeyParser, AKeyIsUnderWayUntilItsSequenceOrCharacterIsComplete) {
     }
 }
 
-TEST(KeyParser, TheEscTimeoutIsShort) {
-    EXPECT_LE(KeyParser::escape_timeout, milliseconds(50));
-    EXPECT_GE(KeyParser::escape_timeout, milliseconds(10));
+// Long enough that the bytes of one key may come apart over a slow link,
+// short enough that a lone Esc still answers at once to the eye.
+TEST(KeyParser, TheSplitKeyWaitIsAboutATenthOfASecond) {
+    EXPECT_GE(KeyParser::escape_timeout, milliseconds(90));
+    EXPECT_LE(KeyParser::escape_timeout, milliseconds(150));
+}
+
+// One key whose bytes arrive 80 ms apart is one key, and nothing is left
+// waiting after it; the same bytes further apart than the wait are two keys.
+TEST(KeyParser, AKeyWhoseBytesComeApartIsOneKey) {
+    const struct {
+        const char* name;
+        std::string first;
+        std::string rest;
+        std::vector<KeyPress> keys;
+        std::vector<KeyPress> keys_when_late;
+    } cases[] = {
+        {"up as Esc, then [A",
+         "\x1b",
+         "[A",
+         {special(0x48)},
+         {{27, 0x01}, {'[', 0x1A}, {'A', 0x1E}}},
+        {"up as Esc [, then A", "\x1b[", "A", {special(0x48)}, {special(0x1A), {'A', 0x1E}}},
+        {"f5 as Esc [15, then ~", "\x1b[15", "~", {special(0x3F)}, {unknown, {'~', 0x29}}},
+        {"e acute as its two bytes", "\xc3", "\xa9", {{130, 0}}, {{'?', 0}, {'?', 0}}},
+        {"a euro sign in three pieces", "\xe2\x82", "\xac", {{'?', 0}}, {{'?', 0}, {'?', 0}}},
+        {"a colour answer in two", "\x1b]11;rgb:00", "00/0000/0000\a", {}, {}},
+    };
+    for (const auto& c : cases) {
+        KeyParser parser;
+        parser.feed(c.first, start);
+        EXPECT_EQ(parser.expire(start + milliseconds(80)), 0U) << c.name;
+        parser.feed(c.rest, start + milliseconds(80));
+        EXPECT_EQ(parser.expire(start + milliseconds(500)), 0U) << c.name;
+        EXPECT_EQ(describe(take_all(parser)), describe(c.keys)) << c.name;
+        EXPECT_EQ(parser.deadline(), std::nullopt) << c.name;
+
+        KeyParser late;
+        late.feed(c.first, start);
+        late.expire(start + KeyParser::escape_timeout);
+        late.feed(c.rest, start + KeyParser::escape_timeout);
+        late.expire(start + 2 * KeyParser::escape_timeout);
+        const auto keys = take_all(late);
+        if (std::string_view(c.name).starts_with("a colour")) {
+            continue;  // its rest is typed bytes then; what they give matters little
+        }
+        EXPECT_EQ(describe(keys), describe(c.keys_when_late)) << c.name << ", late";
+    }
+}
+
+// A report cut off gives nothing once the input is quiet, and what is typed
+// next is keys again.
+TEST(KeyParser, AReportCutOffGivesNothing) {
+    for (const std::string bytes : {"\x1b[?1;2", "\x1b[<0;12", "\x1b]11;rgb:0000", "\x1bP1$r",
+                                    "\x1b_Gi=1", "\x1b]11;x\x1b", "\x1b[M!"}) {
+        KeyParser parser;
+        parser.feed(bytes, start);
+        EXPECT_TRUE(parser.key_under_way()) << testing::PrintToString(bytes);
+        EXPECT_EQ(parser.expire(start + KeyParser::escape_timeout), 0U)
+            << testing::PrintToString(bytes);
+        parser.feed("k", start + KeyParser::escape_timeout);
+        EXPECT_EQ(describe(take_all(parser)), describe({{'k', 0x25}}))
+            << testing::PrintToString(bytes);
+    }
 }
 
 // The whole table as one stream, cut in two at every byte, and fed a byte at a time.
@@ -411,6 +511,18 @@ TEST(KeyParser, AnOverlongSequenceIsOneKeyAndItsRestIsSkipped) {
     parser.feed("A", start);  // the sequence's own final byte
     parser.feed("b", start);
     EXPECT_EQ(describe(take_all(parser)), describe({unknown, {'b', 0x30}}));
+}
+
+// Overlong too, but a report: skipped to its end without a key.
+TEST(KeyParser, AnOverlongReportIsSkippedWithoutAKey) {
+    for (const std::string& report :
+         {"\x1b[?" + std::string(100, '1') + "c", "\x1b[" + std::string(100, '1') + "?2c",
+          "\x1b[" + std::string(100, '1') + "$y", "\x1b[" + std::string(100, '1') + "t"}) {
+        KeyParser parser;
+        parser.feed(report + "b", start);
+        EXPECT_EQ(describe(take_all(parser)), describe({{'b', 0x30}}))
+            << testing::PrintToString(report);
+    }
 }
 
 TEST(KeyParser, AKeyAfterAnOverlongSequenceThatNeverEndedIsNotLost) {

@@ -86,8 +86,10 @@ struct NamedKey {
     std::uint8_t scan;
 };
 
-// The keys a final byte names, shared by CSI and SS3 (ESC [ 1;5 A and ESC O A).
-constexpr std::array<NamedKey, 12> letter_keys = {{
+// The keys a final byte names, shared by CSI and SS3 (ESC [ 1;5 A and ESC O A);
+// a to d are rxvt's shifted (CSI) and Ctrl (SS3) cursor keys, G the Linux
+// console's keypad centre.
+constexpr std::array<NamedKey, 17> letter_keys = {{
     {'A', scan_up},
     {'B', scan_down},
     {'C', scan_right},
@@ -100,6 +102,11 @@ constexpr std::array<NamedKey, 12> letter_keys = {{
     {'R', scan_f1 + 2},
     {'S', scan_f1 + 3},
     {'Z', scan_tab},  // Shift-Tab
+    {'G', scan_centre},
+    {'a', scan_up},
+    {'b', scan_down},
+    {'c', scan_right},
+    {'d', scan_left},
 }};
 
 // ESC [ n ~, and the keypad centre as key reports give it
@@ -129,6 +136,33 @@ constexpr std::string_view paste_end = "\x1b[201~";
 constexpr bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 constexpr bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 constexpr bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+// Digits and the separators ; and :, which keys send; not a private marker.
+constexpr bool is_plain_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3B; }
+
+// The final bytes of the CSI sequences keys send: the named letters, ~ and
+// rxvt's ^ and @ (the same numbers with Ctrl, and Ctrl and Shift), and u of
+// key reports. Any other final byte ends a report.
+constexpr bool is_key_final(std::uint8_t byte) {
+    return byte == '~' || byte == '^' || byte == '@' || byte == 'u' ||
+           scan_named(letter_keys, byte) != scan_none;
+}
+
+// Cursor position reports (CSI row ; column R) share their final byte with
+// F3: xterm sends F3 with modifiers as CSI 1 ; 2-16 R, which stays a key;
+// any other row and column is a report.
+constexpr int most_modifiers = 16;
+constexpr bool is_cursor_report(int row, int column) {
+    return !(row == 1 && column >= 2 && column <= most_modifiers);
+}
+
+// Strings a terminal sends whole, ended by ST (Esc \) or BEL: OSC, DCS and APC.
+constexpr bool is_string_introducer(std::uint8_t byte) {
+    return byte == ']' || byte == 'P' || byte == '_';
+}
+constexpr std::uint8_t bel = 0x07;
+constexpr std::uint8_t cancel = 0x18;      // CAN: ends a string, as terminals take it
+constexpr std::uint8_t substitute = 0x1A;  // SUB: the same
+constexpr int x10_mouse_bytes = 3;         // after CSI M: button, column and row
 
 // Key reports: CSI key ; 1 + modifiers : event ; text u, every number decimal.
 constexpr int release_event = 3;
@@ -309,7 +343,18 @@ std::size_t KeyParser::expire(Clock::time_point now) {
         // Esc and one more byte was Alt and a key after all.
         if (sequence_bytes_ == 2) {
             emit({0, alt_scan(state_ == State::Csi ? '[' : 'O')});
-        } else {
+        } else if (!unusual_) {
+            emit_unknown();
+        }
+        break;
+    case State::String:
+    case State::StringEscape:
+        if (string_bytes_ == 0) {
+            emit({0, alt_scan(string_introducer_)});  // Alt and ], P or _
+        }
+        break;  // a string cut off is a report all the same
+    case State::Skip:
+        if (!unusual_) {
             emit_unknown();
         }
         break;
@@ -319,10 +364,10 @@ std::size_t KeyParser::expire(Clock::time_point now) {
     case State::Utf8:
         emit(utf8_alt_ ? KeyPress{0, 0} : KeyPress{'?', 0});
         break;
-    case State::Skip:
+    case State::MouseBytes:
     case State::Ground:
     case State::Paste:
-        break;  // a skipped sequence has had its key already
+        break;
     }
     state_ = State::Ground;
     return completed_;
@@ -368,6 +413,32 @@ void KeyParser::step(std::uint8_t byte) {
     case State::Paste:
         paste(byte);
         break;
+    case State::String:
+    case State::StringEscape:
+        string(byte);
+        break;
+    case State::MouseBytes:
+        if (--mouse_bytes_left_ == 0) {
+            state_ = State::Ground;
+        }
+        break;
+    }
+}
+
+void KeyParser::string(std::uint8_t byte) {
+    if (state_ == State::StringEscape) {
+        state_ = State::Ground;
+        if (byte != '\\') {
+            step(esc);  // not ST: the string was cut off, and this Esc begins what follows
+            step(byte);
+        }
+        return;
+    }
+    ++string_bytes_;
+    if (byte == esc) {
+        state_ = State::StringEscape;
+    } else if (byte == bel || byte == cancel || byte == substitute) {
+        state_ = State::Ground;
     }
 }
 
@@ -426,6 +497,10 @@ void KeyParser::escape(std::uint8_t byte) {
         field_ = 0;
         sub_field_ = 0;
         unusual_ = false;
+    } else if (is_string_introducer(byte)) {
+        state_ = State::String;
+        string_introducer_ = byte;
+        string_bytes_ = 0;
     } else if (byte == esc) {
         emit({esc, esc_scan});  // the first Esc stood alone; the second one waits
     } else if (byte < 0x80) {
@@ -444,19 +519,16 @@ void KeyParser::sequence(std::uint8_t byte) {
         return;
     }
     if (is_final(byte)) {
-        const bool csi = state_ == State::Csi;
-        state_ = State::Ground;
-        if (unusual_) {
-            emit_unknown();
-        } else if (csi && byte == 'u') {
-            report_key();
-        } else if (csi && byte == '~' && parameter(0, 0, 0) == paste_start_code && field_ == 0) {
-            emit_unknown();  // the whole paste is one key press
-            state_ = State::Paste;
-            paste_end_matched_ = 0;
-        } else if (!(csi && parameter(1, 1, 1) == release_event)) {  // a key let go gives none
-            emit({0, byte == '~' && csi ? scan_named(tilde_keys, parameter(0, 0, 0))
-                                        : scan_named(letter_keys, byte)});
+        if (state_ == State::Csi) {
+            state_ = State::Ground;
+            csi_final(byte);
+        } else {
+            state_ = State::Ground;
+            if (unusual_) {
+                emit_unknown();
+            } else {
+                emit({0, scan_named(letter_keys, byte)});
+            }
         }
         return;
     }
@@ -465,9 +537,12 @@ void KeyParser::sequence(std::uint8_t byte) {
         step(byte);
         return;
     }
+    if (!is_plain_parameter(byte)) {
+        // A private marker or an intermediate: a report or a mouse event, not a key.
+        unusual_ = true;
+    }
     if (++sequence_bytes_ > max_sequence_bytes) {
-        emit_unknown();
-        state_ = State::Skip;
+        state_ = State::Skip;  // its key, if it is one, comes with its final byte
         return;
     }
     if (byte >= '0' && byte <= '9') {
@@ -480,9 +555,31 @@ void KeyParser::sequence(std::uint8_t byte) {
         sub_field_ = 0;
     } else if (byte == ':') {
         ++sub_field_;
-    } else {
-        // An intermediate or a private marker: a report or a mouse event, not a key.
-        unusual_ = true;
+    }
+}
+
+void KeyParser::csi_final(std::uint8_t final) {
+    if (unusual_ || !is_key_final(final)) {
+        if (final == 'M' && sequence_bytes_ == 2) {
+            state_ = State::MouseBytes;  // X10 mouse: three raw bytes follow
+            mouse_bytes_left_ = x10_mouse_bytes;
+        }
+        return;  // a report
+    }
+    if (final == 'R' && field_ >= 1 && sub_field_ == 0 &&
+        is_cursor_report(parameter(0, 0, 1), parameter(1, 0, 1))) {
+        return;
+    }
+    if (final == 'u') {
+        report_key();
+    } else if (final == '~' && parameter(0, 0, 0) == paste_start_code && field_ == 0) {
+        emit_unknown();  // the whole paste is one key press
+        state_ = State::Paste;
+        paste_end_matched_ = 0;
+    } else if (parameter(1, 1, 1) != release_event) {  // a key let go gives none
+        const bool numbered = final == '~' || final == '^' || final == '@';
+        emit({0, numbered ? scan_named(tilde_keys, parameter(0, 0, 0))
+                          : scan_named(letter_keys, final)});
     }
 }
 
@@ -546,18 +643,24 @@ void KeyParser::utf8(std::uint8_t byte) {
 
 void KeyParser::skip(std::uint8_t byte) {
     if (is_parameter(byte) || is_intermediate(byte)) {
+        unusual_ = unusual_ || !is_plain_parameter(byte);
         return;
     }
     state_ = State::Ground;
     if (!is_final(byte)) {
+        if (!unusual_) {
+            emit_unknown();
+        }
         step(byte);
+    } else if (!unusual_ && is_key_final(byte)) {
+        emit_unknown();
     }
 }
 
 void KeyParser::abandon() {
     if (state_ == State::Utf8) {
         emit(utf8_alt_ ? KeyPress{0, 0} : KeyPress{'?', 0});
-    } else {
+    } else if (!unusual_ || state_ == State::LinuxFunction) {
         emit_unknown();
     }
     state_ = State::Ground;

@@ -23,8 +23,16 @@ namespace cpushow {
 //   the PC scan code: Up 48h, Down 50h, Left 4Bh, Right 4Dh, Home 47h, End
 //   4Fh, PgUp 49h, PgDn 51h, Ins 52h, Del 53h, the keypad centre 4Ch, F1-F10
 //   3Bh-44h, F11 85h, F12 86h, Shift-Tab 0Fh. Modifiers (ESC [1;5A) are read
-//   and ignored: the unmodified key's code is given. Any other sequence is
-//   code 0, scan 0.
+//   and ignored: the unmodified key's code is given. Any other key sequence
+//   (SS3, or CSI with a final byte keys send) is code 0, scan 0.
+// - A terminal's report is no key and gives nothing: a CSI sequence with a
+//   private marker (< = > ?) or an intermediate byte (DA1, DA2, SGR mouse,
+//   keyboard flags, mode reports), a CSI sequence whose final byte no key
+//   sends (focus CSI I and CSI O, window and status reports), a cursor
+//   position report CSI row ; column R, an X10 mouse report (CSI M and its
+//   three bytes), and an OSC, DCS or APC string up to its ST or BEL. CSI 1 ;
+//   2-16 R stays a key: it is how xterm sends F3 with modifiers, and the
+//   only cursor position reports asked for are read before any key is.
 // - Esc and a character (Alt) is code 0 and the PC's Alt code of that key:
 //   its scan code, and 78h-83h for the digit row.
 // - A key report (CSI key ; 1 + modifiers : event ; text u, from a terminal
@@ -37,18 +45,24 @@ namespace cpushow {
 // - A bracketed paste (CSI 200 ~, the text, CSI 201 ~) is one key press,
 //   code 0 and scan 0, given at its start; the text is dropped up to the end
 //   marker, however long it is, or until paste_timeout passes without a byte.
-// - A lone Esc, or a sequence cut off, waits: expire() completes it once
-//   escape_timeout has passed since its last byte, Esc as code 27, scan 1.
+// - A lone Esc, a sequence or a character cut off waits for the rest of it:
+//   over a slow link the bytes of one key come apart. expire() completes it
+//   once escape_timeout has passed since its last byte, Esc as code 27,
+//   scan 1. A report cut off gives nothing; Esc and ] P or _ with nothing
+//   after it is the Alt key.
 //
 // Memory stays bounded whatever arrives: a sequence longer than
-// max_sequence_bytes gives one key and the rest of it is skipped, and keys
+// max_sequence_bytes is skipped to its end (one key, unless it is a report),
+// a string is not kept (it ends at its terminator, or when the input is
+// quiet for escape_timeout), and keys
 // beyond queue_capacity are dropped but counted. There are never more keys
 // than bytes.
 class KeyParser {
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr std::chrono::milliseconds escape_timeout{25};
+    // As long as common terminal programs wait for the rest of a key.
+    static constexpr std::chrono::milliseconds escape_timeout{100};
     static constexpr std::chrono::milliseconds paste_timeout{500};
     static constexpr std::size_t max_sequence_bytes = 32;
     static constexpr std::size_t queue_capacity = 64;
@@ -93,7 +107,19 @@ public:
     std::uint64_t dropped() const { return dropped_; }
 
 private:
-    enum class State { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8, Skip, Paste };
+    enum class State {
+        Ground,
+        Escape,
+        Csi,
+        Ss3,
+        LinuxFunction,
+        Utf8,
+        Skip,
+        Paste,
+        String,        // OSC, DCS or APC, up to ST or BEL
+        StringEscape,  // an Esc inside a string: ST if a backslash follows
+        MouseBytes,    // the three bytes of an X10 mouse report
+    };
 
     void step(std::uint8_t byte);
     void ground(std::uint8_t byte);
@@ -103,6 +129,9 @@ private:
     void utf8(std::uint8_t byte);
     void skip(std::uint8_t byte);
     void paste(std::uint8_t byte);
+    void string(std::uint8_t byte);
+    // Gives the key of a CSI sequence ending in `final`, or nothing for a report.
+    void csi_final(std::uint8_t final);
     bool start_utf8(std::uint8_t lead, bool alt);
     // Ends the sequence under way with the key for what was read of it.
     void abandon();
@@ -119,7 +148,10 @@ private:
     std::array<std::array<std::int32_t, 3>, 3> parameters_{};
     std::size_t field_ = 0;
     std::size_t sub_field_ = 0;
-    bool unusual_ = false;  // a private marker or intermediate byte was seen
+    bool unusual_ = false;  // a private marker or intermediate byte was seen: a report
+    std::uint8_t string_introducer_ = 0;  // ] P or _
+    std::size_t string_bytes_ = 0;        // bytes of the string after its introducer
+    int mouse_bytes_left_ = 0;
     char32_t utf8_point_ = 0;
     int utf8_left_ = 0;
     int utf8_size_ = 0;

@@ -20,7 +20,10 @@ constexpr bool is_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7
 StartupQuery::StartupQuery(std::vector<std::string> questions)
     : questions_(std::move(questions)),
       osc_answers_(std::any_of(questions_.begin(), questions_.end(),
-                               [](const std::string& q) { return q.starts_with("\x1b]"); })) {}
+                               [](const std::string& q) { return q.starts_with("\x1b]"); })),
+      cursor_answers_(std::any_of(questions_.begin(), questions_.end(), [](const std::string& q) {
+          return q.find("\x1b[6n") != std::string::npos;
+      })) {}
 
 std::string StartupQuery::request() const {
     std::string bytes;
@@ -118,6 +121,9 @@ void StartupQuery::step(char byte, std::string& typed) {
         if (byte == '?') {
             hold();
             state_ = State::CsiAnswer;
+        } else if (cursor_answers_ && byte >= '0' && byte <= '9') {
+            hold();
+            state_ = State::CursorAnswer;
         } else {
             not_an_answer();
         }
@@ -126,6 +132,16 @@ void StartupQuery::step(char byte, std::string& typed) {
         if (is_parameter_or_intermediate(code)) {
             hold();
         } else if (is_final(code)) {
+            hold();
+            finish_answer();
+        } else {
+            not_an_answer();
+        }
+        return;
+    case State::CursorAnswer:
+        if ((byte >= '0' && byte <= '9') || byte == ';') {
+            hold();
+        } else if (byte == 'R') {
             hold();
             finish_answer();
         } else {

@@ -19,15 +19,18 @@ namespace cpushow {
 // The answers arrive mixed with what the user types. feed() takes every byte
 // read from the terminal and hands back the typed ones, in order; an answer
 // is a control sequence that no key sends: CSI with a private marker `?`
-// (CSI ? ... u, CSI ? ... c) or an operating system command (OSC ... BEL or
-// ST). Bytes that might begin an answer are held until the sequence shows
-// what it is; when nothing more comes within hold_timeout, they were typed
-// (a lone Esc) and expire() hands them back.
+// (CSI ? ... u, CSI ? ... c), an operating system command (OSC ... BEL or
+// ST) where one was asked, and a cursor position report (CSI row ; column R)
+// where the cursor position was asked. Bytes that might begin an answer are
+// held until the sequence shows what it is; when nothing more comes within
+// hold_timeout, they were typed (a lone Esc) and expire() hands them back.
 class StartupQuery {
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr std::chrono::milliseconds hold_timeout{25};
+    // As long as the key reader waits for the rest of a key: an answer
+    // whose bytes come apart is still an answer.
+    static constexpr std::chrono::milliseconds hold_timeout{100};
     static constexpr std::size_t max_answer_bytes = 256;
     // Room for an answer to each question asked (the key flags and the
     // sixteen palette entries) and the fence.
@@ -60,14 +63,15 @@ public:
     const std::vector<std::string>& answers() const { return answers_; }
 
 private:
-    enum class State { Ground, Escape, Csi, CsiAnswer, Osc, OscEscape };
+    enum class State { Ground, Escape, Csi, CsiAnswer, CursorAnswer, Osc, OscEscape };
 
     void step(char byte, std::string& typed);
     void give_back(std::string& typed);
     void finish_answer();
 
     std::vector<std::string> questions_;
-    bool osc_answers_ = false;  // a question is an OSC, so OSC answers are expected
+    bool osc_answers_ = false;     // a question is an OSC, so OSC answers are expected
+    bool cursor_answers_ = false;  // the cursor position is asked, so CSI row ; column R
     State state_ = State::Ground;
     bool too_long_ = false;  // the answer under way outgrew max_answer_bytes
     std::string held_;
