@@ -1,9 +1,12 @@
 #include "system/fd_io.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace cpushow {
 
@@ -42,6 +45,40 @@ bool write_all(int fd, std::string_view data, const std::function<void()>& inter
             continue;
         }
         return false;
+    }
+    return true;
+}
+
+UniqueFd open_nonblocking_writer(int fd) {
+    // Opening the file again, rather than dup(2), gives a description of its own.
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return UniqueFd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+}
+
+bool write_before(int fd, std::string_view data, std::chrono::steady_clock::time_point give_up) {
+    using Clock = std::chrono::steady_clock;
+    // A terminal says it has room once its output queue holds less than 256 bytes.
+    constexpr std::size_t piece = 256;
+    while (!data.empty()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd out{fd, POLLOUT, 0};
+        const int ready = ::poll(&out, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        // A hang-up or an error shows in the write itself.
+        if (ready <= 0 || (out.revents & POLLNVAL) != 0) {
+            return false;
+        }
+        const ssize_t written = ::write(fd, data.data(), std::min(data.size(), piece));
+        if (written > 0) {
+            data.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return false;
+        }
     }
     return true;
 }

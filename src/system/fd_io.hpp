@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string_view>
+
+#include "system/unique_fd.hpp"
 
 namespace cpushow {
 
@@ -11,5 +14,18 @@ namespace cpushow {
 // write waits cuts it short rather than failing it) and may throw to abandon
 // the write. Returns false when the descriptor fails for good (EIO, EPIPE, ...).
 bool write_all(int fd, std::string_view data, const std::function<void()>& interrupted = {});
+
+// A description of its own of the file `fd` refers to (a terminal), opened
+// for writing without blocking: a write to it never waits, and the flag is
+// not set on the description `fd` shares with the shell. Invalid when the
+// file cannot be opened again.
+UniqueFd open_nonblocking_writer(int fd);
+
+// Writes as much of `data` to `fd` as it takes before `give_up`, waiting for
+// room in between: for a terminal that has stopped taking output, the wait
+// ends. Small pieces at a time, so that a descriptor that does block cannot
+// block for long once poll has said there is room. Returns whether all of
+// it was written.
+bool write_before(int fd, std::string_view data, std::chrono::steady_clock::time_point give_up);
 
 }  // namespace cpushow

@@ -3,18 +3,53 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace cpushow {
 
 namespace {
 
 // The signals that do not end the show but change what it does.
-constexpr int answered[] = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int answered[] = {SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+constexpr int stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// What a signal does by default, where that is not to end the process.
+enum class DefaultAction { End, Stop, Continue, Ignore };
+constexpr DefaultAction default_action(int signo) {
+    switch (signo) {
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+        return DefaultAction::Stop;
+    case SIGCONT:
+        return DefaultAction::Continue;
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:
+        return DefaultAction::Ignore;
+    default:
+        return DefaultAction::End;  // terminate, or dump core and terminate
+    }
+}
+
+// The crash signals, which the terminal guard answers itself, and SIGKILL,
+// which nothing can answer.
+constexpr bool answered_elsewhere(int signo) {
+    return signo == SIGKILL || signo == SIGSEGV || signo == SIGBUS || signo == SIGFPE ||
+           signo == SIGILL || signo == SIGABRT;
+}
+
+// The numbers that name a signal: 1-31, then the real-time ones (the C
+// library keeps the few between for itself).
+bool is_signal_number(int signo) { return signo >= 1 && (signo < 32 || signo >= SIGRTMIN); }
 
 // Shared with the signal handler, which can reach nothing else. Whatever the
 // machine, these are lock-free and so safe to touch in a handler.
@@ -23,12 +58,37 @@ std::atomic<std::uint32_t> arrived{0};
 std::atomic<int> first_ending{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
-static_assert(SIGWINCH < 32 && SIGTSTP < 32 && SIGCONT < 32, "a bit each in 32");
+static_assert(SIGWINCH < 32 && SIGTSTP < 32 && SIGTTIN < 32 && SIGTTOU < 32 && SIGCONT < 32,
+              "a bit each in 32");
 
-bool is_answered(int signo) { return signo == SIGWINCH || signo == SIGTSTP || signo == SIGCONT; }
+bool is_answered(int signo) {
+    return std::find(std::begin(answered), std::end(answered), signo) != std::end(answered);
+}
 
-extern "C" void record_signal(int signo) {
+// SIGTTIN and SIGTTOU from the kernel: this process touched the terminal
+// from the background. That is no request to give the terminal back (it is
+// not ours while in the background); the process stops as by default, here,
+// and goes on where it was once continued.
+bool stopped_as_by_default(int signo, const siginfo_t* info) {
+    if ((signo != SIGTTIN && signo != SIGTTOU) || info == nullptr || info->si_code != SI_KERNEL) {
+        return false;
+    }
+    struct sigaction plain {};
+    struct sigaction ours {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signo, &plain, &ours);
+    ::raise(signo);  // the handler runs with SA_NODEFER, so this stops at once
+    sigaction(signo, &ours, nullptr);
+    return true;
+}
+
+extern "C" void record_signal(int signo, siginfo_t* info, void* /*context*/) {
     const int saved_errno = errno;
+    if (stopped_as_by_default(signo, info)) {
+        errno = saved_errno;
+        return;
+    }
     if (is_answered(signo)) {
         arrived.fetch_or(SignalPipe::bit(signo));
     } else {
@@ -46,16 +106,32 @@ extern "C" void record_signal(int signo) {
 }  // namespace
 
 std::vector<int> ending_signals() {
-    std::vector<int> signals = {SIGINT,    SIGQUIT, SIGTERM, SIGHUP,  SIGUSR1,
-                                SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
-                                SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,  SIGPWR};
-#ifdef SIGSTKFLT
-    signals.push_back(SIGSTKFLT);
-#endif
-    for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {
-        signals.push_back(signo);
+    std::vector<int> signals;
+    for (int signo = 1; signo <= SIGRTMAX; ++signo) {
+        if (is_signal_number(signo) && default_action(signo) == DefaultAction::End &&
+            !answered_elsewhere(signo)) {
+            signals.push_back(signo);
+        }
     }
     return signals;
+}
+
+int SignalPipe::stop_among(std::uint32_t arrived) {
+    for (const int signo : stops) {
+        if ((arrived & bit(signo)) != 0) {
+            return signo;
+        }
+    }
+    return 0;
+}
+
+std::string signal_name(int signo) {
+    if (signo >= SIGRTMIN && signo <= SIGRTMAX) {
+        return signo == SIGRTMIN ? "SIGRTMIN" : "SIGRTMIN+" + std::to_string(signo - SIGRTMIN);
+    }
+    const char* abbreviation = ::sigabbrev_np(signo);
+    return abbreviation != nullptr ? std::string("SIG") + abbreviation
+                                   : "signal " + std::to_string(signo);
 }
 
 SignalPipe::SignalPipe() {
@@ -70,9 +146,11 @@ SignalPipe::SignalPipe() {
     wake_fd.store(write_end_.get());
 
     struct sigaction action {};
-    action.sa_handler = record_signal;
+    action.sa_sigaction = record_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked write must come back with EINTR
+    // No SA_RESTART: a blocked write must come back with EINTR. SA_NODEFER:
+    // a stop in the handler must not wait for it to return.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     std::vector<int> signals = ending_signals();
     signals.insert(signals.end(), std::begin(answered), std::end(answered));
     previous_.reserve(signals.size());

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "system/unique_fd.hpp"
@@ -26,7 +27,7 @@ public:
     // The read end, readable while a signal waits to be taken.
     int fd() const { return read_end_.get(); }
 
-    // Which of SIGTSTP, SIGCONT and SIGWINCH arrived since the last call, as
+    // Which of SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT and SIGWINCH arrived since the last call, as
     // a mask of bit(signo). Empties the pipe, so call it whenever the pipe
     // is readable.
     std::uint32_t take();
@@ -42,6 +43,9 @@ public:
     void stop_process(int signo = SIGTSTP);
 
     static constexpr std::uint32_t bit(int signo) { return std::uint32_t{1} << signo; }
+    // The stop signal among those of take() (SIGTSTP, or SIGTTIN or SIGTTOU
+    // sent from outside, which stop the same way), or 0.
+    static int stop_among(std::uint32_t arrived);
 
 private:
     struct Previous {
@@ -54,11 +58,15 @@ private:
     std::vector<Previous> previous_;
 };
 
-// The signals whose default action ends the process and which the program
-// answers by giving the terminal back first: SIGINT, SIGQUIT, SIGTERM,
-// SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM,
-// SIGPROF, SIGTRAP, SIGSYS, SIGSTKFLT, SIGPWR and the real-time signals.
+// The signals which the program answers by giving the terminal back first:
+// every signal whose default action ends the process (terminates it or
+// dumps core), the real-time ones included, but for SIGKILL and the crash
+// signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) the terminal guard answers.
 std::vector<int> ending_signals();
+
+// "SIGTERM", "SIGRTMIN+3": a signal's name, real-time ones included, which
+// have no abbreviation of their own.
+std::string signal_name(int signo);
 
 // Blocks every ending signal: from here on the program is on its way out,
 // and a late SIGHUP or SIGTERM must not turn its exit status into a kill.

@@ -225,8 +225,8 @@ void WindowHost::handle_signals() {
     if (const int ending = SignalPipe::ending_signal(); ending != 0) {
         throw ShowStopped{128 + ending, ending};
     }
-    if ((arrived & SignalPipe::bit(SIGTSTP)) != 0) {
-        signals_.stop_process();
+    if (const int stop = SignalPipe::stop_among(arrived); stop != 0) {
+        signals_.stop_process(stop);
         if (const int ending = SignalPipe::ending_signal(); ending != 0) {
             throw ShowStopped{128 + ending, ending};
         }

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +24,11 @@ namespace {
 // continue. Each such change is tried again; a change that fails this often
 // in a row is failing for good.
 constexpr int mode_change_attempts = 100;
+
+// How long giving the terminal back may write for: a terminal that has
+// stopped taking output (a stalled link, output stopped) must not keep the
+// program from ending.
+constexpr std::chrono::milliseconds give_back_writing{500};
 
 // Sets the terminal's settings, trying again after EINTR. Async-signal-safe.
 bool set_settings(int fd, int when, const termios& settings) {
@@ -48,6 +55,19 @@ std::atomic<bool> crash_restore_armed{false};
 std::atomic<bool> crash_restore_key_reports{false};
 
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The handlers found when the restore was armed, put back when it is disarmed.
+struct sigaction crash_previous[std::size(crash_signals)];
+
+// Sets the settings found at once, without waiting for the output to drain
+// (it may never drain), and drops the input not read: keys typed after the
+// last prompt are the show's, not the shell's. Async-signal-safe.
+bool give_settings_back(int fd, const termios& settings) {
+    const bool restored = set_settings(fd, TCSANOW, settings);
+    const int error = errno;
+    tcflush(fd, TCIFLUSH);
+    errno = error;
+    return restored;
+}
 
 extern "C" void restore_and_reraise(int signo) {
     // Only async-signal-safe calls, and only once.
@@ -60,7 +80,7 @@ extern "C" void restore_and_reraise(int signo) {
         const std::string_view leave = terminal_modes::leave;
         [[maybe_unused]] const ssize_t ignored =
             ::write(crash_restore.out_fd, leave.data(), leave.size());
-        set_settings(crash_restore.in_fd, TCSAFLUSH, crash_restore.settings);
+        give_settings_back(crash_restore.in_fd, crash_restore.settings);
     }
     signal(signo, SIG_DFL);
     raise(signo);
@@ -75,15 +95,15 @@ void arm_crash_restore(int in_fd, int out_fd, const termios& settings) {
     action.sa_handler = restore_and_reraise;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    for (const int signo : crash_signals) {
-        sigaction(signo, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
+        sigaction(crash_signals[i], &action, &crash_previous[i]);
     }
 }
 
 void disarm_crash_restore() {
     crash_restore_armed.store(false);
-    for (const int signo : crash_signals) {
-        signal(signo, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
+        sigaction(crash_signals[i], &crash_previous[i], nullptr);
     }
 }
 
@@ -104,11 +124,14 @@ termios raw_from(termios settings) {
 
 }  // namespace
 
-TerminalGuard::TerminalGuard(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+TerminalGuard::TerminalGuard(int in_fd, int out_fd)
+    : in_fd_(in_fd), out_fd_(out_fd), writer_(open_nonblocking_writer(out_fd)) {
     if (tcgetattr(in_fd_, &saved_) != 0) {
         throw std::runtime_error("not a terminal");
     }
 }
+
+int TerminalGuard::give_back_fd() const { return writer_.valid() ? writer_.get() : out_fd_; }
 
 TerminalGuard::~TerminalGuard() { release(); }
 
@@ -122,7 +145,10 @@ void TerminalGuard::take() {
         throw std::runtime_error(std::string("cannot set the terminal's input to raw: ") +
                                  std::strerror(errno));
     }
-    arm_crash_restore(in_fd_, out_fd_, saved_);
+    // Output stopped before the start (a Ctrl-S) would freeze the show, with
+    // no Ctrl-Q to undo it now that keys are read raw.
+    tcflow(out_fd_, TCOON);
+    arm_crash_restore(in_fd_, give_back_fd(), saved_);
     taken_ = true;
     write_all(out_fd_, terminal_modes::enter);
     if (key_reports_) {
@@ -172,13 +198,15 @@ void TerminalGuard::release() {
         return;
     }
     taken_ = false;
+    const auto give_up = std::chrono::steady_clock::now() + give_back_writing;
+    std::string modes_off;
     if (key_reports_) {
-        write_all(out_fd_, terminal_modes::key_reports_off);
+        modes_off += terminal_modes::key_reports_off;
         crash_restore_key_reports.store(false);
     }
-    write_all(out_fd_, terminal_modes::leave);
-    // TCSAFLUSH: keys typed after the last prompt are the show's, not the shell's.
-    const bool restored = set_settings(in_fd_, TCSAFLUSH, saved_);
+    modes_off += terminal_modes::leave;
+    write_before(give_back_fd(), modes_off, give_up);
+    const bool restored = give_settings_back(in_fd_, saved_);
     const int error = errno;
     disarm_crash_restore();
     if (!restored && error != EIO && error != ENOTTY && error != EBADF) {
@@ -186,7 +214,7 @@ void TerminalGuard::release() {
         const std::string complaint = std::string("cpushow: cannot restore the terminal's ") +
                                       "settings (" + std::strerror(error) +
                                       "); 'stty sane' restores them\r\n";
-        write_all(out_fd_, complaint);
+        write_before(give_back_fd(), complaint, give_up + give_back_writing);
     }
 }
 

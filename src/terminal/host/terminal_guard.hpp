@@ -2,12 +2,18 @@
 
 #include <termios.h>
 
+#include "system/unique_fd.hpp"
+
 namespace cpushow {
 
 // Owns the terminal while the show runs: raw input (the signal keys stay
 // on), the alternate screen, the cursor hidden and autowrap off. Everything
 // it turns on is undone, in reverse order, by release() and by the
-// destructor; the termios settings come back exactly as found. A crash
+// destructor; the termios settings come back exactly as found, at once and
+// whatever output is still queued, and what the give-back writes it writes
+// within half a second, so that a terminal that has stopped taking output
+// cannot keep the program from ending. Output stopped when the terminal is
+// taken is resumed. A crash
 // (SIGSEGV, SIGABRT, ...) while the terminal is taken restores it too.
 // Where the terminal reports every key as an escape code, that is turned on
 // with the screen modes and off before them, on each of these paths.
@@ -33,8 +39,13 @@ public:
     const termios& saved() const { return saved_; }
 
 private:
+    // Where the give-back writes: a description of the output's own that
+    // never blocks, else the output itself.
+    int give_back_fd() const;
+
     int in_fd_;
     int out_fd_;
+    UniqueFd writer_;
     termios saved_{};
     bool taken_ = false;
     bool key_reports_ = false;

@@ -20,6 +20,8 @@ namespace cpushow {
 namespace {
 
 constexpr int exit_code_for_lost_terminal = 1;
+// How long after the start-up questions an ending waits for their answers.
+constexpr std::chrono::milliseconds fence_wait{500};
 
 // CSI ? flags u: the terminal speaks the keyboard protocol.
 bool is_key_flags_answer(std::string_view answer) {
@@ -62,10 +64,11 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
     }
     read_typed_ahead();
     // Asked once; the answers come with the input, whenever they come.
+    asked_at_ = KeyParser::Clock::now();
     write_out(query_.request());
 }
 
-TerminalHost::~TerminalHost() { finish_paste(); }
+TerminalHost::~TerminalHost() { finish_input(); }
 
 void TerminalHost::present(const TextScreen& screen) {
     // A stop and continue since the last wait is answered first, so that a
@@ -153,8 +156,8 @@ void TerminalHost::handle_pending_signals() {
 void TerminalHost::handle_signals() {
     const std::uint32_t arrived = signals_.take();
     end_if_asked();
-    if ((arrived & SignalPipe::bit(SIGTSTP)) != 0) {
-        suspend();
+    if (const int stop = SignalPipe::stop_among(arrived); stop != 0) {
+        suspend(stop);
         return;
     }
     if ((arrived & SignalPipe::bit(SIGCONT)) != 0) {
@@ -171,10 +174,10 @@ void TerminalHost::handle_signals() {
     }
 }
 
-void TerminalHost::suspend() {
-    finish_paste();
+void TerminalHost::suspend(int signo) {
+    finish_input();
     guard_.release();
-    signals_.stop_process();
+    signals_.stop_process(signo);
     // Ended while stopped (a shell continues a job it ends, so that it can
     // act on the signal): leave the terminal as it is, given back.
     end_if_asked();
@@ -243,25 +246,41 @@ void TerminalHost::read_typed_ahead() {
     for (int reads = 0; reads < most_reads; ++reads) {
         pollfd input{options_.in_fd, POLLIN, 0};
         if (::poll(&input, 1, 0) != 1) {
-            return;
+            break;
         }
         read_input();
         if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             terminal_gone();
         }
     }
+    // All of it was typed before the start, a lone Esc too: it is complete
+    // now, rather than once its wait is over, when it would be a key
+    // pressed during the first pause and end it.
+    const auto later = KeyParser::Clock::now() + StartupQuery::hold_timeout;
+    parser_.feed(query_.expire(later), query_.last_byte());
+    parser_.expire(later + KeyParser::escape_timeout);
 }
 
-void TerminalHost::finish_paste() noexcept {
+void TerminalHost::finish_input() noexcept {
     // The rest of a paste the terminal is still sending would reach whoever
     // reads the terminal next, the shell: it is read and dropped up to its
     // end marker. Bounded: for a second at most, and until the input has
     // been quiet for a while (a Ctrl-C empties the input, the marker too).
     using Clock = KeyParser::Clock;
-    constexpr std::chrono::milliseconds longest{1000};
     constexpr std::chrono::milliseconds quiet{250};
-    const Clock::time_point give_up = Clock::now() + longest;
-    while (parser_.in_paste()) {
+    drop_input_while([this] { return parser_.in_paste(); },
+                     Clock::now() + std::chrono::milliseconds(1000), quiet);
+    // Ended within the start-up fence: the terminal's answers are on their
+    // way, and the shell would print them. They are waited for, as long as a
+    // terminal takes to answer at most, and dropped.
+    drop_input_while([this] { return !query_.answered(); }, asked_at_ + fence_wait, fence_wait);
+}
+
+template <typename Condition>
+void TerminalHost::drop_input_while(const Condition& more, KeyParser::Clock::time_point give_up,
+                                    std::chrono::milliseconds quiet) noexcept {
+    using Clock = KeyParser::Clock;
+    while (more()) {
         const Clock::time_point now = Clock::now();
         if (now >= give_up) {
             return;
@@ -277,7 +296,9 @@ void TerminalHost::finish_paste() noexcept {
         }
         char bytes[4096];
         const ssize_t count = ::read(options_.in_fd, bytes, sizeof bytes);
-        if (count < 0 && errno != EINTR && errno != EAGAIN) {
+        // Gone (the end of a hung-up terminal's input reads as nothing) or failing.
+        if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN) ||
+            (input.revents & (POLLHUP | POLLERR)) != 0) {
             return;
         }
         if (count > 0) {

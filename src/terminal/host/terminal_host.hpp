@@ -24,8 +24,8 @@ namespace cpushow {
 class TerminalHost final : public Host {
 public:
     explicit TerminalHost(const TerminalOptions& options);
-    // Reads and drops the rest of a paste under way, then gives the
-    // terminal back.
+    // Reads and drops the rest of a paste under way and the start-up
+    // answers still to come, then gives the terminal back.
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
@@ -45,12 +45,20 @@ private:
     void drop_keys_while_hidden();
     // Reads what was typed before the start into the keys.
     void read_typed_ahead();
-    // Reads and drops the rest of a paste under way, within a bound.
-    void finish_paste() noexcept;
+    // Reads and drops the rest of a paste under way, and the start-up
+    // answers still to come, each within a bound.
+    void finish_input() noexcept;
+    // Reads and drops input while `more` holds, until `give_up` or until the
+    // input has been quiet for `quiet`.
+    template <typename Condition>
+    void drop_input_while(const Condition& more, KeyParser::Clock::time_point give_up,
+                          std::chrono::milliseconds quiet) noexcept;
     void take_answers();
     void raise_signal_keys();
     void write_out(std::string_view bytes);
-    void suspend();
+    // Gives the terminal back and stops as `signo` (SIGTSTP, SIGTTIN,
+    // SIGTTOU) would; takes it again once continued.
+    void suspend(int signo);
     // Whether this process group is the terminal's foreground job.
     bool in_foreground() const;
     // Returns once the program is the foreground job; until then it stops,
@@ -74,6 +82,7 @@ private:
     // Does the terminal report every key, modifiers alone included? And,
     // where the options say so, what do its sixteen colours look like?
     StartupQuery query_;
+    KeyParser::Clock::time_point asked_at_{};  // when the start-up questions went out
     std::size_t answers_taken_ = 0;
     bool palette_taken_ = false;  // the answered palette is in profile_
     TerminalProfile profile_;
