@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,38 +108,134 @@ std::optional<double> pattern_pause_seconds(PtySession& session) {
 // it at once.
 constexpr double pattern_pause_at_least = 1.2;
 
+std::string rows_of(const VtermScreen& terminal) {
+    std::string rows;
+    for (int row = 0; row < terminal.rows(); ++row) {
+        rows += terminal.row_text(row);
+    }
+    return rows;
+}
+
+// Waits for the title picture, calls `meanwhile` once it shows, and waits
+// until the wipe begins: the seconds the title showed, which its pause
+// takes unless a key ends it.
+std::optional<double> title_pause_seconds(PtySession& session,
+                                          const std::function<void()>& meanwhile = {}) {
+    const std::string blank(25 * 80, ' ');
+    if (!session.wait_until([&](const VtermScreen& terminal) {
+            return terminal.alternate_screen() && rows_of(terminal) != blank;
+        })) {
+        return std::nullopt;
+    }
+    const auto title_drawn = Clock::now();
+    const std::string title = rows_of(session.screen());
+    if (meanwhile) {
+        meanwhile();
+    }
+    if (!session.wait_until(
+            [&](const VtermScreen& terminal) { return rows_of(terminal) != title; })) {
+        return std::nullopt;
+    }
+    return seconds_since(title_drawn);
+}
+
+// Well under the title's pause of about a second.
+constexpr double title_pause_at_least = 0.6;
+
 // A key typed before the program starts waits in the keyboard buffer: it was
 // there when the title pause began, so that pause runs its full length, the
 // wipe follows, and the key answers the title prompt. The pattern scene then
-// pauses its full length too, with no key left over. (The lower bounds are
-// well under the pauses' 1 and 2 seconds: a key that ended a pause would end
-// it at once.)
+// pauses its full length too, with no key left over. A lone Esc, which
+// could begin a longer key, is no different. (The lower bounds are well
+// under the pauses' 1 and 2 seconds: a key that ended a pause would end it
+// at once.)
 TEST(Keys, AKeyTypedBeforeTheStartAnswersTheTitlePromptAfterTheFullPause) {
-    PtySession session({.typed_before_start = "k"});
-    const auto rows_of = [](const VtermScreen& terminal) {
-        std::string rows;
-        for (int row = 0; row < terminal.rows(); ++row) {
-            rows += terminal.row_text(row);
-        }
-        return rows;
-    };
-    const std::string blank(25 * 80, ' ');
-    ASSERT_TRUE(session.wait_until([&](const VtermScreen& terminal) {
-        return terminal.alternate_screen() && rows_of(terminal) != blank;
-    }));
-    const auto title_drawn = Clock::now();
-    const std::string title = rows_of(session.screen());
-    ASSERT_TRUE(session.wait_until(
-        [&](const VtermScreen& terminal) { return rows_of(terminal) != title; }));
-    const double title_seconds = seconds_since(title_drawn);  // until the wipe begins
+    for (const char* typed : {"k", "\x1b"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(typed)));
+        PtySession session({.typed_before_start = typed});
+        const auto title_seconds = title_pause_seconds(session);
+        ASSERT_TRUE(title_seconds);
 
+        const auto pattern_seconds = pattern_pause_seconds(session);
+        ASSERT_TRUE(pattern_seconds) << "the title prompt was not answered";
+        EXPECT_GT(*title_seconds, title_pause_at_least) << "the title pause was cut short";
+        EXPECT_GT(*pattern_seconds, pattern_pause_at_least) << "the pattern pause was cut short";
+        session.signal(SIGTERM);
+        EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+        EXPECT_EQ(given_back_faults(session), "");
+    }
+}
+
+// What terminals send on their own or in answer: none of it is a key.
+constexpr std::string_view reports =
+    "\x1b[I"                            // focus in
+    "\x1b[O"                            // focus out
+    "\x1b[<0;40;12M\x1b[<0;40;12m"      // an SGR mouse click
+    "\x1b[12;40R"                       // cursor position
+    "\x1b[?62;22c"                      // DA1, late or repeated
+    "\x1b[>41;380;0c"                   // DA2
+    "\x1b]11;rgb:0000/0000/0000\x1b\\"  // OSC 11, the background colour
+    "\x1b[?0u";                         // the keyboard flags
+
+// Reports sent during the title pause leave it its full length; sent at the
+// title prompt they do not answer it: the key after them does, and the
+// pattern pause runs its full length.
+TEST(Keys, ReportsEndNoPauseAndAnswerNoPrompt) {
+    PtySession session;
+    const auto title_seconds =
+        title_pause_seconds(session, [&session] { session.send_and_wait_read(reports); });
+    ASSERT_TRUE(title_seconds);
+    EXPECT_GT(*title_seconds, title_pause_at_least) << "a report ended the title pause";
+
+    ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+    ASSERT_TRUE(session.send_and_wait_read(reports));
+    session.send("k");
     const auto pattern_seconds = pattern_pause_seconds(session);
-    ASSERT_TRUE(pattern_seconds) << "the title prompt was not answered";
-    EXPECT_GT(title_seconds, 0.6) << "the title pause was cut short";
-    EXPECT_GT(*pattern_seconds, pattern_pause_at_least) << "the pattern pause was cut short";
+    ASSERT_TRUE(pattern_seconds);
+    EXPECT_GT(*pattern_seconds, pattern_pause_at_least)
+        << "a report answered the title prompt, and the key ended the pattern pause";
     session.signal(SIGTERM);
     EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
     EXPECT_EQ(given_back_faults(session), "");
+}
+
+// Takes in the program's output while `duration` passes: a gap between the
+// bytes of one key, as a slow link makes it.
+void read_output_for(PtySession& session, std::chrono::milliseconds duration) {
+    const auto end = Clock::now() + duration;
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        session.pump(std::chrono::ceil<std::chrono::milliseconds>(end - now));
+    }
+}
+
+// One key whose bytes arrive 80 ms apart answers the title prompt, and
+// nothing of it is left to end the pattern pause.
+TEST(Keys, AKeyWhoseBytesComeApartAnswersOnePrompt) {
+    const struct {
+        const char* what;
+        std::string_view first;
+        std::string_view rest;
+    } keys[] = {
+        {"Up as Esc, then [A", "\x1b", "[A"},
+        {"Up as Esc [, then A", "\x1b[", "A"},
+        {"F5 as Esc [15, then ~", "\x1b[15", "~"},
+        {"e acute as its two bytes", "\xc3", "\xa9"},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.what);
+        PtySession session;
+        ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+        ASSERT_TRUE(session.send_and_wait_read(key.first));
+        read_output_for(session, std::chrono::milliseconds(80));
+        session.send(key.rest);
+
+        const auto pattern_seconds = pattern_pause_seconds(session);
+        ASSERT_TRUE(pattern_seconds) << "the title prompt was not answered";
+        EXPECT_GT(*pattern_seconds, pattern_pause_at_least)
+            << "the rest of the key ended the pattern pause";
+        session.signal(SIGTERM);
+        EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+    }
 }
 
 // One write that ends in the start of a longer key (Esc, which may begin a

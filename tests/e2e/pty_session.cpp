@@ -22,6 +22,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "system/signal_pipe.hpp"
+
 namespace cpushow::testing {
 
 namespace {
@@ -268,7 +270,7 @@ std::vector<std::string> TerminalEnvironment::entries() const {
 std::string describe(const ExitStatus& status) {
     if (status.signalled) {
         return std::string("killed by signal ") + std::to_string(status.value) + " (" +
-               ::sigabbrev_np(status.value) + ")";
+               signal_name(status.value) + ")";
     }
     return "exit code " + std::to_string(status.value);
 }
@@ -299,6 +301,9 @@ void PtySession::start() {
     }
     if (!options_.typed_before_start.empty()) {
         type_unechoed(options_.typed_before_start);
+    }
+    if (options_.output_stopped) {
+        stop_output();
     }
 
     Launch launch(options_);
@@ -590,6 +595,18 @@ void PtySession::continue_job(bool in_foreground) {
 }
 
 void PtySession::close_master() { master_fd_.reset(); }
+
+void PtySession::stop_output() {
+    if (::tcflow(slave_fd_.get(), TCOOFF) != 0) {
+        throw failure("tcflow");
+    }
+}
+
+void PtySession::resume_output() {
+    if (::tcflow(slave_fd_.get(), TCOON) != 0) {
+        throw failure("tcflow");
+    }
+}
 
 std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;

@@ -49,6 +49,9 @@ struct SessionOptions {
     // Typed at the terminal before the program starts (not echoed): keys
     // that wait in the terminal's input when the program takes it.
     std::string typed_before_start{};
+    // The terminal's output stopped before the program starts, as a Ctrl-S
+    // typed at the shell leaves it (before_start then waits as well).
+    bool output_stopped = false;
     // Runs the program as the foreground job of a stand-in shell, in a
     // process group of its own, as a shell with job control does. Without it
     // the program leads the terminal's session itself; its process group is
@@ -125,6 +128,10 @@ public:
     void signal(int signo);
     // Closes the terminal's master side: the terminal hangs up.
     void close_master();
+    // Stops the terminal's output, as a terminal that no longer reads it (or
+    // a Ctrl-S) does: the program's writes wait; and lets it go on again.
+    void stop_output();
+    void resume_output();
 
     // Waits for the program to end, reading its output meanwhile; after it
     // has ended, reads what it left in the terminal. Empty on timeout.

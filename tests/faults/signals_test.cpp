@@ -8,6 +8,7 @@
 
 #include "e2e/terminal_checks.hpp"
 #include "fault_runs.hpp"
+#include "system/signal_pipe.hpp"
 
 namespace cpushow::testing {
 namespace {
@@ -18,7 +19,11 @@ struct SignalAt {
 };
 
 std::string name_of(const SignalAt& signal) {
-    return std::string("SIG") + ::sigabbrev_np(signal.signo) + moment_name(signal.moment);
+    std::string name = signal_name(signal.signo) + moment_name(signal.moment);
+    if (const auto plus = name.find('+'); plus != std::string::npos) {
+        name.replace(plus, 1, "Plus");  // test names are letters and digits
+    }
+    return name;
 }
 
 // One moment in each scene for each signal, drawn from seeds of their own.
@@ -29,6 +34,16 @@ std::vector<SignalAt> moments_for(std::initializer_list<int> signals) {
             const auto seed = static_cast<std::uint32_t>(100 * signo + static_cast<int>(scene));
             cases.push_back({signo, random_moment(scene, seed)});
         }
+    }
+    return cases;
+}
+
+// One moment for each signal, in the scenes in turn.
+std::vector<SignalAt> one_moment_each(const std::vector<int>& signals) {
+    std::vector<SignalAt> cases;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        const Scene scene = every_scene[i % std::size(every_scene)];
+        cases.push_back({signals[i], random_moment(scene, static_cast<std::uint32_t>(signals[i]))});
     }
     return cases;
 }
@@ -62,6 +77,14 @@ INSTANTIATE_TEST_SUITE_P(Faults, EndingSignal,
                          ::testing::ValuesIn(moments_for({SIGTERM, SIGHUP, SIGINT, SIGQUIT})),
                          [](const auto& info) { return name_of(info.param); });
 
+// Every other signal whose default action ends a process ends the show the
+// same way, real-time ones included.
+INSTANTIATE_TEST_SUITE_P(EverySignalThatEnds, EndingSignal,
+                         ::testing::ValuesIn(one_moment_each({SIGIO, SIGVTALRM, SIGPROF, SIGXCPU,
+                                                              SIGPWR, SIGSTKFLT, SIGUSR2,
+                                                              SIGRTMIN + 3, SIGRTMAX - 1})),
+                         [](const auto& info) { return name_of(info.param); });
+
 class StopAndContinue : public ::testing::TestWithParam<SignalAt> {};
 
 // SIGTSTP at any moment of the show gives the terminal back before the
@@ -76,7 +99,7 @@ TEST_P(StopAndContinue, StoppedGivesTheTerminalBackAndContinuedRedrawsAndGoesOn)
     ASSERT_TRUE(reach(session, signal.moment));
 
     const auto sent = Clock::now();
-    session.signal(SIGTSTP);
+    session.signal(signal.signo);
     ASSERT_TRUE(session.wait_stopped()) << "the program did not stop";
     const double stop_ms = milliseconds_since(sent);
     EXPECT_EQ(given_back_faults(session), "") << "while stopped";
@@ -99,6 +122,11 @@ TEST_P(StopAndContinue, StoppedGivesTheTerminalBackAndContinuedRedrawsAndGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StopAndContinue, ::testing::ValuesIn(moments_for({SIGTSTP})),
+                         [](const auto& info) { return name_of(info.param); });
+
+// Sent from outside, the terminal's other stop signals are answered as SIGTSTP is.
+INSTANTIATE_TEST_SUITE_P(OtherStops, StopAndContinue,
+                         ::testing::ValuesIn(one_moment_each({SIGTTIN, SIGTTOU})),
                          [](const auto& info) { return name_of(info.param); });
 
 // The terminal is resized while the program is stopped, so no SIGWINCH can

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace cpushow {
@@ -29,6 +30,30 @@ TEST(SignalPipe, APendingSignalIsKnownWithoutAReadUntilItIsTaken) {
     EXPECT_FALSE(SignalPipe::pending());
     EXPECT_FALSE(readable(signals.fd()));
     EXPECT_EQ(signals.take(), 0U);
+}
+
+TEST(EndingSignals, AreEverySignalWhoseDefaultActionEndsAProcess) {
+    const std::vector<int> ending = ending_signals();
+    const auto ends = [&ending](int signo) {
+        return std::find(ending.begin(), ending.end(), signo) != ending.end();
+    };
+    for (const int signo : {SIGHUP,  SIGINT,  SIGQUIT,   SIGTRAP,  SIGUSR1,      SIGUSR2,   SIGPIPE,
+                            SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,  SIGXFSZ,      SIGVTALRM, SIGPROF,
+                            SIGIO,   SIGPWR,  SIGSYS,    SIGRTMIN, SIGRTMIN + 3, SIGRTMAX}) {
+        EXPECT_TRUE(ends(signo)) << signal_name(signo);
+    }
+    // Stops, ignored by default, SIGKILL, and the crash signals the terminal guard answers.
+    for (const int signo : {SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP, SIGCONT, SIGCHLD, SIGURG, SIGWINCH,
+                            SIGKILL, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        EXPECT_FALSE(ends(signo)) << signal_name(signo);
+    }
+}
+
+TEST(SignalNames, RealTimeSignalsAreNamedFromSIGRTMIN) {
+    EXPECT_EQ(signal_name(SIGTERM), "SIGTERM");
+    EXPECT_EQ(signal_name(SIGHUP), "SIGHUP");
+    EXPECT_EQ(signal_name(SIGRTMIN), "SIGRTMIN");
+    EXPECT_EQ(signal_name(SIGRTMIN + 3), "SIGRTMIN+3");
 }
 
 }  // namespace
