@@ -133,17 +133,20 @@ TEST_P(DescribedTerminal, ShowsTheGoldenScreensWithOnlyWhatTheDescriptionHas) {
 INSTANTIATE_TEST_SUITE_P(Terminals, DescribedTerminal, ::testing::ValuesIn(described_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A terminal that cannot place its cursor gets one line saying so, exit code
-// 1, and nothing else: no mode, no colour, its settings as they were.
+// A terminal that cannot place its cursor, prints on paper or is only a
+// generic type gets one line saying so, exit code 1, and nothing else: no
+// mode, no colour, its settings as they were.
 TEST(DumbTerminal, IsRefusedWithAMessageAndLeftUntouched) {
-    PtySession session({.environment = environment_of("dumb"), .before_start = ""});
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
-    EXPECT_EQ(session.output(),
-              "cpushow: the terminal 'dumb' cannot place its cursor, which the "
-              "show needs\r\n");
-    const auto now = session.settings_now();
-    ASSERT_TRUE(now.has_value());
-    EXPECT_EQ(settings_difference(session.settings_at_start(), *now), "");
+    for (const std::string term : {"dumb", "lpr", "unknown"}) {
+        SCOPED_TRACE(term);
+        PtySession session({.environment = environment_of(term.c_str()), .before_start = ""});
+        EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
+        EXPECT_EQ(session.output(), "cpushow: the terminal '" + term +
+                                        "' cannot place its cursor, which the show needs\r\n");
+        const auto now = session.settings_now();
+        ASSERT_TRUE(now.has_value());
+        EXPECT_EQ(settings_difference(session.settings_at_start(), *now), "");
+    }
 }
 
 // Outside a UTF-8 locale the title's flag is drawn in solid blocks from the

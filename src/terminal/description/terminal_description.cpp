@@ -1,7 +1,12 @@
 // The terminal database, through the terminfo library alone (no curses
 // screen). Its header defines a macro for every capability's long name, so
 // it comes last and nothing follows it but this file's one function.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "terminal/description/terminal_options.hpp"
 
@@ -40,6 +45,54 @@ int number(const char* name) {
     return value >= 0 ? value : -1;
 }
 
+// The folders the terminal library looks for descriptions in, in its order.
+std::vector<std::filesystem::path> description_folders() {
+    std::vector<std::filesystem::path> folders;
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string_view(value == nullptr ? "" : value);
+    };
+    const std::vector<std::filesystem::path> system = {"/etc/terminfo", "/lib/terminfo",
+                                                       "/usr/share/terminfo"};
+    if (!variable("TERMINFO").empty()) {
+        folders.emplace_back(variable("TERMINFO"));
+    }
+    if (!variable("HOME").empty()) {
+        folders.push_back(std::filesystem::path(variable("HOME")) / ".terminfo");
+    }
+    std::string_view dirs = variable("TERMINFO_DIRS");
+    while (!dirs.empty()) {
+        const std::size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        if (dir.empty()) {
+            folders.insert(folders.end(), system.begin(), system.end());
+        } else {
+            folders.emplace_back(dir);
+        }
+        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+    }
+    folders.insert(folders.end(), system.begin(), system.end());
+    return folders;
+}
+
+// Whether the database holds a description of `name`: the library answers
+// a generic type (gn, such as "unknown") as it answers a name it has not got.
+bool has_description(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return false;
+    }
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name.front()));
+    for (const auto& folder : description_folders()) {
+        std::error_code error;
+        if (std::filesystem::exists(folder / name.substr(0, 1) / name, error) ||
+            std::filesystem::exists(folder / hex / name, error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TerminalDescription read_terminal_description(const std::string& name) {
@@ -50,11 +103,17 @@ TerminalDescription read_terminal_description(const std::string& name) {
     int error = 0;
     // The description is only read: its file descriptor is never written to.
     if (setupterm(name.c_str(), -1, &error) != OK) {
+        // 1: a hard-copy terminal (or a generic type with cup after all),
+        // which the library will not drive; 0 and a description: a generic type.
+        description.found = error == 1 || (error == 0 && has_description(name));
+        description.hardcopy = error == 1;
+        description.generic = error == 0 && description.found;
         return description;
     }
     description.found = true;
     description.cursor_addressing = has_string("cup");
     description.hardcopy = flag("hc");
+    description.generic = flag("gn");
     description.colours = number("colors");
     description.direct_colour = flag("RGB");
     description.repeat = has_string("rep");

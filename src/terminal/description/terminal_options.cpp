@@ -44,7 +44,7 @@ TerminalOptions terminal_options_for(std::string_view name, const TerminalDescri
     if (!description.found) {
         options.depth = colour_depth_from(environment.colorterm, 16, false);
         options.capabilities.erase_line = true;
-    } else if (!description.cursor_addressing || description.hardcopy) {
+    } else if (!description.cursor_addressing || description.hardcopy || description.generic) {
         options.refusal = "the terminal '" + std::string(name) +
                           "' cannot place its cursor, which the show needs";
         return options;

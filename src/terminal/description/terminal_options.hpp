@@ -13,6 +13,7 @@ struct TerminalDescription {
     bool found = false;                // the name has a description
     bool cursor_addressing = false;    // cup: the cursor can be placed anywhere
     bool hardcopy = false;             // hc: prints on paper
+    bool generic = false;              // gn: a type that says nothing of the terminal
     int colours = -1;                  // colors; -1 where not given
     bool direct_colour = false;        // RGB: colours are given as red, green and blue
     bool repeat = false;               // rep
