@@ -34,7 +34,9 @@ OsVersion parse_kernel_release(std::string_view release) {
 
 OsVersion as_dos_version(OsVersion kernel) {
     constexpr int tenths = 10;
-    return {kernel.major, kernel.minor < tenths ? kernel.minor * tenths : kernel.minor};
+    constexpr int most_hundredths = 99;
+    return {kernel.major, kernel.minor < tenths ? kernel.minor * tenths
+                                                : std::min(kernel.minor, most_hundredths)};
 }
 
 OsVersion kernel_version() {

@@ -18,7 +18,8 @@ void PrintTo(const Release& c, std::ostream* out) { *out << c.name; }
 
 // A one-digit minor counts tenths, so that 6.1 does not read as 6.01; from
 // 10 up the minor is the hundredths DOS gives (the report writes 6.18 as
-// "6.18", and 5.10 as "5.1" by the show's own number rule).
+// "6.18", and 5.10 as "5.1" by the show's own number rule), up to 99: more
+// would carry into the major.
 const Release releases[] = {
     {"OneDigitMinor", "6.1.0-28-amd64", {6, 10}},
     {"AnotherOneDigitMinor", "6.8.12", {6, 80}},
@@ -26,7 +27,9 @@ const Release releases[] = {
     {"TwoDigitMinor", "6.18.44-generic", {6, 18}},
     {"TwoDigitMinorEndingInZero", "5.10.0", {5, 10}},
     {"MinorZero", "4.0", {4, 0}},
-    {"MinorTooLarge", "2.300", {2, 255}},
+    {"LargestTwoDigitMinor", "6.99.1", {6, 99}},
+    {"ThreeDigitMinor", "5.100.0", {5, 99}},
+    {"MinorTooLarge", "2.300", {2, 99}},
     {"NoMinor", "7", {7, 0}},
 };
 
