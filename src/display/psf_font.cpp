@@ -1,5 +1,8 @@
 #include "display/psf_font.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -142,10 +145,22 @@ Font8x16 parse_psf_font(std::span<const std::uint8_t> bytes) {
 }
 
 Font8x16 load_psf_font(const std::string& path) {
+    // Opened without waiting, so that a FIFO or a device named by mistake
+    // is refused at once rather than waited on; only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        throw FontError(path + ": " + std::strerror(errno));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw FontError(path + ": not a regular file");
+    }
     // gzread reads a file that is not compressed as it stands.
-    const std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzopen(path.c_str(), "rb"), gzclose);
+    const std::unique_ptr<gzFile_s, int (*)(gzFile)> file(gzdopen(fd, "rb"), gzclose);
     if (!file) {
-        throw FontError(path + ": " + std::strerror(errno != 0 ? errno : ENOMEM));
+        ::close(fd);
+        throw FontError(path + ": " + std::strerror(ENOMEM));
     }
     std::vector<std::uint8_t> bytes;
     std::array<std::uint8_t, 8192> chunk{};

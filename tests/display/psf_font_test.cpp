@@ -1,6 +1,7 @@
 #include "display/psf_font.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -148,6 +149,25 @@ TEST(PsfFont, AMissingOrWrongFileIsNamedInTheError) {
     } catch (const FontError& error) {
         EXPECT_EQ(std::string(error.what()), file.path() + ": not a PSF font");
     }
+}
+
+// A FIFO named by mistake would block the open until a writer came: it is
+// refused at once, as is anything else that is not a regular file.
+TEST(PsfFont, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    char folder[] = "/tmp/cpushow-font-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/font.psf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string(folder), std::string("/dev/null")}) {
+        try {
+            load_psf_font(path);
+            ADD_FAILURE() << path << " accepted";
+        } catch (const FontError& error) {
+            EXPECT_EQ(std::string(error.what()), path + ": not a regular file");
+        }
+    }
+    ::unlink(fifo.c_str());
+    ::rmdir(folder);
 }
 
 // Every code the whole show puts on the screen.
