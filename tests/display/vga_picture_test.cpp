@@ -101,6 +101,17 @@ TEST(VgaPicture, OnlyLineDrawingCodesRepeatTheEighthColumnIntoTheNinth) {
             vga_picture(font, cells_with(5, 5, {test.code, 0x2E}), 0, BlinkPhase::Shown);
         EXPECT_EQ(cell_row(picture, 5, 5, 9, 14, 2), test.row) << "code " << int(test.code);
     }
+    // The ninth column repeats the eighth, lit or not: where the eighth is
+    // dark, so is the ninth, line-drawing code or not.
+    Font8x16 left_only;
+    for (auto& glyph : left_only.glyphs) {
+        glyph.fill(0x80);
+    }
+    for (const std::uint8_t code : {0xC0, 0xC4, 0xDF, 0x41}) {
+        const auto picture =
+            vga_picture(left_only, cells_with(5, 5, {code, 0x2E}), 0, BlinkPhase::Shown);
+        EXPECT_EQ(cell_row(picture, 5, 5, 9, 14, 2), "FBBBBBBBB") << "code " << int(code);
+    }
     // With the real font the horizontal line runs unbroken across cells.
     TextScreen::Cells cells{};
     cells[0] = {0xC4, 0x07};
