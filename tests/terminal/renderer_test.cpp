@@ -716,6 +716,37 @@ TEST(RendererSequences, NoRepeatOrEraseGoesToATerminalWithoutIt) {
     }
 }
 
+// An erase fills with the background, never in reverse video, whatever
+// the terminal: blanks that show in reverse (black on light grey, on a
+// monochrome terminal) are written as spaces, and the clear that starts a
+// frame leaves them to be written.
+TEST(RendererSequences, BlanksInReverseVideoAreWrittenNotErased) {
+    Cells half = filled({' ', 0x70});
+    for (std::size_t at = 0; at < half.size(); at += 80) {
+        for (std::size_t column = 40; column < 80; ++column) {
+            half[at + column] = {' ', 0x07};
+        }
+    }
+    for (const auto& capabilities : {xterm_like, erases_without_bce}) {
+        for (const Cells& cells : {filled({' ', 0x70}), half}) {
+            RenderedTerminal shown(
+                {{25, 80}, ColourDepth::Monochrome, GlyphSet::Utf8, capabilities});
+            const std::string bytes = shown.show(cells, 0);
+            EXPECT_EQ(shown.mismatch(), "");
+            bool reversed = false;
+            for (const Token& token : tokens(bytes)) {
+                if (token.sequence && token.text.ends_with('m')) {
+                    reversed = token.text.find('7') != std::string::npos;
+                } else if (reversed) {
+                    EXPECT_FALSE(token.sequence && (token.text.ends_with('X') ||
+                                                    token.text.ends_with('K')))
+                        << "an erase in reverse video";
+                }
+            }
+        }
+    }
+}
+
 TEST(RendererSequences, ARepeatFollowsItsGlyphDirectly) {
     for (const GlyphSet glyphs : {GlyphSet::Utf8, GlyphSet::Ascii}) {
         RenderedTerminal shown({{25, 80}, ColourDepth::Colours256, glyphs, xterm_like});
