@@ -183,6 +183,10 @@ const std::vector<KeyCase> complete_cases = {
     {"overlong three bytes", "\xe0\x80\x80", {{'?', 0}}},
     {"surrogate", "\xed\xa0\x80", {{'?', 0}}},
     {"beyond unicode", "\xf4\x90\x80\x80", {{'?', 0}}},
+    // F5-F7 would lead four bytes beyond Unicode: refused, each byte a '?'.
+    {"lead byte F5", "\xf5\x80\x80\x80", {{'?', 0}, {'?', 0}, {'?', 0}, {'?', 0}}},
+    {"lead byte F7", "\xf7\xbf\xbf\xbf", {{'?', 0}, {'?', 0}, {'?', 0}, {'?', 0}}},
+    {"lead byte F8", "\xf8\x88\x80\x80\x80", {{'?', 0}, {'?', 0}, {'?', 0}, {'?', 0}, {'?', 0}}},
     {"cut-off character",
      "\xc3"
      "a",
@@ -214,6 +218,11 @@ const std::vector<KeyCase> complete_cases = {
     {"report: right ctrl alone", "\x1b[57448;5u", {modifier_press}},
     {"report: left alt repeating", "\x1b[57443;3:2u", {modifier_press}},
     {"report: caps lock", "\x1b[57358u", {modifier_press}},
+    {"report: scroll lock", "\x1b[57359u", {modifier_press}},
+    {"report: num lock", "\x1b[57360;129u", {modifier_press}},
+    {"report: print screen, past the locks", "\x1b[57361u", {unknown}},
+    {"report: the last modifier, level 5 shift", "\x1b[57454u", {modifier_press}},
+    {"report: the key before the modifiers", "\x1b[57440u", {unknown}},
     {"report: shift let go", "\x1b[57441;1:3u", {}},
     {"report: up", "\x1b[1;1:1A", {special(0x48)}},
     {"report: up let go", "\x1b[1;1:3A", {}},
