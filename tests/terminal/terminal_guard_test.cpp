@@ -1,0 +1,68 @@
+#include "terminal/host/terminal_guard.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "system/unique_fd.hpp"
+
+namespace cpushow {
+namespace {
+
+// A pseudo-terminal of the test's own: the guard takes its slave side.
+struct Pty {
+    Pty() : master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (!master.valid() || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        slave.reset(::open(::ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (!slave.valid()) {
+            throw std::runtime_error("cannot open the pseudo-terminal's slave side");
+        }
+        // What the guard writes is read by nobody: room enough, and never waited on.
+        ::fcntl(master.get(), F_SETFL, O_NONBLOCK);
+    }
+    UniqueFd master;
+    UniqueFd slave;
+};
+
+extern "C" void test_handler(int /*signo*/) {}
+
+// While the terminal is taken a crash gives it back; once it is given back
+// the crash signals are answered as they were before, not by the default.
+TEST(TerminalGuard, GivingTheTerminalBackPutsBackTheCrashHandlersFound) {
+    Pty pty;
+    struct sigaction custom {};
+    custom.sa_handler = test_handler;
+    sigemptyset(&custom.sa_mask);
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    struct sigaction bus_before {};
+    struct sigaction fpe_before {};
+    ASSERT_EQ(sigaction(SIGBUS, &custom, &bus_before), 0);
+    ASSERT_EQ(sigaction(SIGFPE, &ignored, &fpe_before), 0);
+    {
+        TerminalGuard guard(pty.slave.get(), pty.slave.get());
+        for (int round = 0; round < 2; ++round) {  // as a stop and continue does
+            guard.take();
+            struct sigaction now {};
+            sigaction(SIGBUS, nullptr, &now);
+            EXPECT_NE(now.sa_handler, test_handler) << "no restore armed while taken";
+            guard.release();
+            sigaction(SIGBUS, nullptr, &now);
+            EXPECT_EQ(now.sa_handler, test_handler);
+            sigaction(SIGFPE, nullptr, &now);
+            EXPECT_EQ(now.sa_handler, SIG_IGN);
+        }
+    }
+    sigaction(SIGBUS, &bus_before, nullptr);
+    sigaction(SIGFPE, &fpe_before, nullptr);
+}
+
+}  // namespace
+}  // namespace cpushow
