@@ -57,9 +57,26 @@ UniqueFd open_nonblocking_writer(int fd) {
 
 bool write_before(int fd, std::string_view data, std::chrono::steady_clock::time_point give_up) {
     using Clock = std::chrono::steady_clock;
-    // A terminal says it has room once its output queue holds less than 256 bytes.
+    // A terminal says it has room once its output queue holds less than 256
+    // bytes: a blocking descriptor is given no more than that at a time.
     constexpr std::size_t piece = 256;
+    // One that never blocks is written to without asking first: a slow
+    // terminal may take a few bytes long before it says it has room.
+    const bool never_blocks = (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+    bool room = never_blocks;
     while (!data.empty()) {
+        if (room) {
+            const ssize_t written =
+                ::write(fd, data.data(), never_blocks ? data.size() : std::min(data.size(), piece));
+            if (written > 0) {
+                data.remove_prefix(static_cast<std::size_t>(written));
+                room = never_blocks;
+                continue;
+            }
+            if (written < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                return false;
+            }
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - Clock::now());
         if (left.count() <= 0) {
             return false;
@@ -73,12 +90,7 @@ bool write_before(int fd, std::string_view data, std::chrono::steady_clock::time
         if (ready <= 0 || (out.revents & POLLNVAL) != 0) {
             return false;
         }
-        const ssize_t written = ::write(fd, data.data(), std::min(data.size(), piece));
-        if (written > 0) {
-            data.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            return false;
-        }
+        room = true;
     }
     return true;
 }
