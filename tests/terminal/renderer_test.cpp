@@ -738,8 +738,8 @@ TEST(RendererSequences, BlanksInReverseVideoAreWrittenNotErased) {
                 if (token.sequence && token.text.ends_with('m')) {
                     reversed = token.text.find('7') != std::string::npos;
                 } else if (reversed) {
-                    EXPECT_FALSE(token.sequence && (token.text.ends_with('X') ||
-                                                    token.text.ends_with('K')))
+                    EXPECT_FALSE(token.sequence &&
+                                 (token.text.ends_with('X') || token.text.ends_with('K')))
                         << "an erase in reverse video";
                 }
             }
