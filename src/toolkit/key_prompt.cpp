@@ -29,7 +29,7 @@ void key_prompt(Console& console) {
     }
     // The drain takes every key typed so far, one the host is still reading
     // in too (a lone Esc, half a character): left, it would answer the next
-    // prompt. Such a key is complete within a tick.
+    // prompt. Such a key is complete within a few ticks.
     for (;;) {
         while (!console_poll_key(console).empty()) {
         }
