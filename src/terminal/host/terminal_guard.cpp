@@ -178,6 +178,7 @@ void TerminalGuard::reassert() {
         throw std::runtime_error(std::string("cannot set the terminal's input to raw: ") +
                                  std::strerror(errno));
     }
+    tcflow(out_fd_, TCOON);  // a Ctrl-S typed meanwhile, under the shell's settings
     // Out and in again, rather than in twice: entering the alternate screen
     // saves the cursor, and a second save would overwrite the main screen's
     // with the show's (hidden, at its last cell) for the final leave. Key
