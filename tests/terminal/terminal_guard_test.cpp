@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "system/fd_io.hpp"
 #include "system/unique_fd.hpp"
 
 namespace cpushow {
@@ -62,6 +63,35 @@ TEST(TerminalGuard, GivingTheTerminalBackPutsBackTheCrashHandlersFound) {
     }
     sigaction(SIGBUS, &bus_before, nullptr);
     sigaction(SIGFPE, &fpe_before, nullptr);
+}
+
+// Whether the terminal takes output now: a write that cannot wait succeeds.
+bool takes_output(const Pty& pty) {
+    const UniqueFd writer = open_nonblocking_writer(pty.slave.get());
+    return ::write(writer.get(), "x", 1) == 1;
+}
+
+// Output stopped before the start (a Ctrl-S) is resumed when the terminal is
+// taken; stopped while it is taken, the terminal is still given back, its
+// settings as found, without waiting for the output to drain.
+TEST(TerminalGuard, TakingResumesStoppedOutputAndGivingBackDoesNotWaitForIt) {
+    Pty pty;
+    termios found{};
+    ASSERT_EQ(tcgetattr(pty.slave.get(), &found), 0);
+    ASSERT_EQ(tcflow(pty.slave.get(), TCOOFF), 0);
+    ASSERT_FALSE(takes_output(pty));
+    TerminalGuard guard(pty.slave.get(), pty.slave.get());
+    guard.take();
+    EXPECT_TRUE(takes_output(pty));
+
+    ASSERT_EQ(tcflow(pty.slave.get(), TCOOFF), 0);
+    guard.release();
+    termios now{};
+    ASSERT_EQ(tcgetattr(pty.slave.get(), &now), 0);
+    EXPECT_EQ(now.c_lflag, found.c_lflag);
+    EXPECT_EQ(now.c_iflag, found.c_iflag);
+    EXPECT_EQ(now.c_oflag, found.c_oflag);
+    tcflow(pty.slave.get(), TCOON);
 }
 
 }  // namespace
