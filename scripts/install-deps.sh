@@ -15,6 +15,7 @@ build=(
   cmake g++ make pkg-config
   libncurses-dev              # terminfo: the terminal's own capabilities; curses, the bytes benchmark's peer
   libsdl2-dev zlib1g-dev      # the window
+  libsixel-dev                # the pixels in a terminal: sixel images
   console-data                # the window's VGA font
 )
 test=(
@@ -29,6 +30,7 @@ test=(
   desktop-file-utils          # the install test checks the desktop launcher
   dpkg-dev file               # the package test builds the package
   binutils                    # readelf: the program's needed libraries, checked
+  xterm tmux                  # the pixels' tests: sixel in a VT340 xterm, text in tmux
 )
 package=(
   dpkg-dev file               # dpkg-shlibdeps works out the package's dependencies

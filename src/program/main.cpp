@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -88,7 +89,25 @@ int leave(const ShowStopped& ending) {
     return ending.exit_code;
 }
 
-int show_in_terminal() {
+// The font of a show drawn as pixels (the window, or a terminal's pictures),
+// or none, said on stderr, where it cannot be read.
+std::optional<Font8x16> load_font(const CommandLine& line, const char* needs) {
+    try {
+        return load_psf_font(line.font.value_or(default_font_path));
+    } catch (const FontError& error) {
+        if (line.font) {
+            std::fprintf(stderr, "cpushow: %s\n", error.what());
+        } else {
+            std::fprintf(stderr,
+                         "cpushow: %s needs the VGA font %s (%s); install the %s "
+                         "package, or give an 8x16 PSF font with --font FILE\n",
+                         needs, default_font_path, error.what(), default_font_package);
+        }
+        return std::nullopt;
+    }
+}
+
+int show_in_terminal(const CommandLine& line) {
     if (!is_terminal()) {
         std::fputs("cpushow: needs a terminal (standard input and output must be a terminal)\n",
                    stderr);
@@ -99,12 +118,25 @@ int show_in_terminal() {
         std::fprintf(stderr, "cpushow: %s\n", options.refusal->c_str());
         return 1;
     }
+    std::optional<Font8x16> font;
+    if (line.pixels) {
+        font = load_font(line, "--pixels");
+        if (!font) {
+            return 1;
+        }
+    }
     ShowStopped ending;
+    std::optional<std::string> note;
     try {
-        TerminalHost host(options);
+        TerminalHost host(options, font ? &*font : nullptr);
         ending = run_show(host);
+        note = host.pixels_note();
     } catch (const ShowStopped& stopped) {
         ending = stopped;  // while waiting to take the terminal
+    }
+    // Said once the terminal is given back, where it stays to be read.
+    if (note) {
+        std::fprintf(stderr, "cpushow: --pixels: %s\n", note->c_str());
     }
     return leave(ending);
 }
@@ -164,19 +196,11 @@ int show_in_window(const CommandLine& line) {
     }
     const auto& module = std::get<WindowModule>(loaded);
     WindowOptions options;
-    try {
-        options.font = load_psf_font(line.font.value_or(default_font_path));
-    } catch (const FontError& error) {
-        if (line.font) {
-            std::fprintf(stderr, "cpushow: %s\n", error.what());
-        } else {
-            std::fprintf(stderr,
-                         "cpushow: the window needs the VGA font %s (%s); install the %s "
-                         "package, or give an 8x16 PSF font with --font FILE\n",
-                         default_font_path, error.what(), default_font_package);
-        }
+    std::optional<Font8x16> font = load_font(line, "the window");
+    if (!font) {
         return 1;
     }
+    options.font = std::move(*font);
     options.aspect = line.four_by_three ? Aspect::FourByThree : Aspect::SquarePixels;
     options.full_screen = line.full_screen;
     ShowStopped ending;
@@ -197,7 +221,7 @@ int show_in_window(const CommandLine& line) {
 int show(const CommandLine& line) {
     switch (line.place) {
     case Place::Terminal:
-        return show_in_terminal();
+        return show_in_terminal(line);
     case Place::Window:
         return show_in_window(line);
     case Place::Chosen:
@@ -206,7 +230,7 @@ int show(const CommandLine& line) {
     if (!is_terminal() && has_display()) {
         return show_in_window(line);
     }
-    return show_in_terminal();
+    return show_in_terminal(line);
 }
 
 int run(const CommandLine& line) {

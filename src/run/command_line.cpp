@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view program_name = "cpushow";
 
 constexpr std::string_view usage =
-    "usage: cpushow [--terminal]\n"
+    "usage: cpushow [--terminal] [--pixels [--font FILE]]\n"
     "       cpushow [--window] [--font FILE] [--aspect 4:3] [--full-screen]\n"
     "       cpushow --help | --version | --report\n";
 
@@ -28,7 +28,7 @@ std::string choose_place(CommandLine& line, Place place, std::string_view other)
     return {};
 }
 
-constexpr std::array<Option, 8> options_table{{
+constexpr std::array<Option, 9> options_table{{
     {"--terminal", "", "in this terminal (the default when input and output are one)", Action::Show,
      [](CommandLine& line, std::string_view /*value*/) {
          return choose_place(line, Place::Terminal, "--window");
@@ -39,11 +39,20 @@ constexpr std::array<Option, 8> options_table{{
      "F11 or Alt+Enter toggles full screen",
      Action::Show,
      [](CommandLine& line, std::string_view /*value*/) {
-         return choose_place(line, Place::Window, "--terminal");
+         return choose_place(line, Place::Window, line.pixels ? "--pixels" : "--terminal");
+     }},
+    {"--pixels", "",
+     "in this terminal as the VGA's own pixels, where it draws\n"
+     "sixel images or kitty graphics; elsewhere as text, which it\n"
+     "says on leaving",
+     Action::Show,
+     [](CommandLine& line, std::string_view /*value*/) {
+         line.pixels = true;
+         return choose_place(line, Place::Terminal, "--window");
      }},
     {"--font", "FILE",
-     "the window's 8x16 PSF font (default: the VGA's own, from\n"
-     "the console-data package)",
+     "the 8x16 PSF font of the window or the pixels (default:\n"
+     "the VGA's own, from the console-data package)",
      Action::Show,
      [](CommandLine& line, std::string_view value) {
          line.font = std::string(value);

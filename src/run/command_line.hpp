@@ -30,6 +30,7 @@ struct CommandLine {
     std::optional<std::string> font;  // the window's 8x16 PSF font file
     bool four_by_three = false;       // the window's pixels as tall as on a 4:3 monitor
     bool full_screen = false;         // the window starts full screen
+    bool pixels = false;              // in the terminal, as the VGA's pixels
     bool operator==(const CommandLine&) const = default;
 };
 

@@ -286,6 +286,8 @@ void PtySession::start() {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options_.rows);
     size.ws_col = static_cast<unsigned short>(options_.columns);
+    size.ws_xpixel = static_cast<unsigned short>(options_.columns * options_.cell_width);
+    size.ws_ypixel = static_cast<unsigned short>(options_.rows * options_.cell_height);
     int master = -1;
     int slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
@@ -575,6 +577,8 @@ void PtySession::resize(int rows, int columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_xpixel = static_cast<unsigned short>(columns * options_.cell_width);
+    size.ws_ypixel = static_cast<unsigned short>(rows * options_.cell_height);
     if (::ioctl(master_fd_.get(), TIOCSWINSZ, &size) != 0) {
         throw failure("TIOCSWINSZ");
     }

@@ -40,6 +40,10 @@ struct TerminalEnvironment {
 struct SessionOptions {
     int rows = 25;
     int columns = 80;
+    // A cell's size in pixels, as the terminal's size says it (TIOCGWINSZ);
+    // 0: the size says no pixels, as a pseudo-terminal's does by default.
+    int cell_width = 0;
+    int cell_height = 0;
     TerminalEnvironment environment{};
     std::vector<std::string> arguments{};
     std::string binary = program_binary();

@@ -186,6 +186,18 @@ void ShowScreen::put(int row, int column, std::string_view text, std::uint8_t at
     }
 }
 
+TextScreen::Cells cells_of(const ShowScreen& screen) {
+    TextScreen::Cells cells{};
+    for (int row = 1; row <= screen_rows; ++row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            const ShowCell& cell = screen.at(row, column);
+            cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)] = {
+                cell.code, cell.attribute};
+        }
+    }
+    return cells;
+}
+
 ShowScreen load_golden_screen(const std::string& name) {
     std::ifstream in(std::string(CPUSHOW_TEST_DATA) + "/golden/" + name + ".txt", std::ios::binary);
     if (!in) {

@@ -34,6 +34,9 @@ struct ShowScreen {
     void put(int row, int column, std::string_view text, std::uint8_t attribute);
 };
 
+// The screen's cells as a TextScreen holds them, row by row.
+TextScreen::Cells cells_of(const ShowScreen& screen);
+
 // Reads tests/data/golden/<name>.txt: a legend of attribute letters, the
 // border, and per row a line of glyphs and a line of attribute letters.
 // Throws std::runtime_error when the file is missing or malformed.

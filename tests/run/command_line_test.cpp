@@ -38,6 +38,13 @@ CommandLine every_window_setting() {
     return line;
 }
 
+CommandLine in_pixels(std::optional<std::string> font = std::nullopt) {
+    CommandLine line = shown_in(Place::Terminal);
+    line.pixels = true;
+    line.font = std::move(font);
+    return line;
+}
+
 struct AcceptedCase {
     const char* name;
     std::vector<std::string_view> arguments;
@@ -61,6 +68,10 @@ const AcceptedCase accepted_cases[] = {
     {"FontLikeAnOption", {"--font", "--help"}, with_font("--help")},
     {"FontWithEquals", {"--font==x"}, with_font("=x")},
     {"TheLastFontCounts", {"--font", "a", "--font", "b"}, with_font("b")},
+    {"Pixels", {"--pixels"}, in_pixels()},
+    {"PixelsInTheTerminalWithAFont",
+     {"--terminal", "--pixels", "--font=a.psf"},
+     in_pixels("a.psf")},
     {"EveryWindowSetting",
      {"--window", "--font", "f", "--aspect", "4:3", "--full-screen"},
      every_window_setting()},
@@ -108,6 +119,14 @@ const RefusedCase refused_cases[] = {
     {"WindowThenTerminal",
      {"--window", "--font", "f", "--terminal"},
      "--terminal",
+     "cannot be combined with '--window'"},
+    {"PixelsThenWindow",
+     {"--pixels", "--window"},
+     "--window",
+     "cannot be combined with '--pixels'"},
+    {"WindowThenPixels",
+     {"--window", "--pixels"},
+     "--pixels",
      "cannot be combined with '--window'"},
     {"UnknownOption", {"--colour"}, "--colour", "unknown option"},
     {"UnknownAfterAnAction", {"--help", "--colour"}, "--colour", "unknown option"},

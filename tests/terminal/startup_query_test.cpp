@@ -14,6 +14,7 @@ using std::chrono::milliseconds;
 const Clock::time_point start = Clock::time_point{} + std::chrono::hours(1);
 const std::string keyboard_question = "\x1b[?u";
 const std::string palette_question = "\x1b]4;1;?\x07";
+const std::string kitty_question = "\x1b_Gi=7,a=q,s=1,v=1,f=24;AAAA\x1b\\";
 
 TEST(StartupQuery, TheRequestIsTheQuestionsThenTheFence) {
     const StartupQuery query({keyboard_question, palette_question});
@@ -77,6 +78,30 @@ const std::vector<Arrival> arrivals = {
      "\x1b[1;2R",
      {"\x1b[?6c"},
      true},
+    {"a kitty graphics answer, asked for, among keys",
+     {kitty_question},
+     "a\x1b_Gi=7;OK\x1b\\b\x1b[?62;4c",
+     "ab",
+     {"\x1b_Gi=7;OK\x1b\\", "\x1b[?62;4c"},
+     true},
+    {"a window answer, asked for, among keys that begin alike",
+     {"\x1b[16t"},
+     "\x1b[6~\x1b[6;20;10t\x1b[97;5u\x1b[?62c",
+     "\x1b[6~\x1b[97;5u",
+     {"\x1b[6;20;10t", "\x1b[?62c"},
+     true},
+    {"a window answer not asked for is typed",
+     {keyboard_question},
+     "\x1b[6;20;10t",
+     "\x1b[6;20;10t",
+     {},
+     false},
+    {"APC not asked for is typed (Alt+_ then G)",
+     {keyboard_question},
+     "\x1b_G",
+     "\x1b_G",
+     {},
+     false},
     {"an answer too long is dropped whole",
      {keyboard_question},
      "\x1b[?" + std::string(StartupQuery::max_answer_bytes, '1') + "uz\x1b[?6c",

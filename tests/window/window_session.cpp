@@ -90,21 +90,8 @@ std::string image_difference(const WindowImage& image, const IndexedPicture& pic
     return out.str();
 }
 
-const Font8x16& vga_font() {
-    static const Font8x16 font = load_psf_font(default_font_path);
-    return font;
-}
-
 IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink, Aspect aspect) {
-    TextScreen::Cells cells{};
-    for (int row = 1; row <= screen_rows; ++row) {
-        for (int column = 1; column <= screen_columns; ++column) {
-            const ShowCell& cell = screen.at(row, column);
-            cells[static_cast<std::size_t>((row - 1) * screen_columns + column - 1)] = {
-                cell.code, cell.attribute};
-        }
-    }
-    return vga_picture(vga_font(), cells, screen.border, blink, {1, aspect});
+    return vga_picture(vga_font(), cells_of(screen), screen.border, blink, {1, aspect});
 }
 
 WindowSession::WindowSession(std::vector<std::string> arguments,

@@ -15,6 +15,7 @@
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
 #include "full_screen_manager.hpp"
+#include "support/picture_screens.hpp"
 #include "x_display.hpp"
 
 namespace cpushow::testing {
@@ -48,7 +49,6 @@ std::string image_difference(const WindowImage& image, const IndexedPicture& pic
 // The VGA's picture of a golden screen, in either blink phase.
 IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink = BlinkPhase::Shown,
                           Aspect aspect = Aspect::SquarePixels);
-const Font8x16& vga_font();
 
 // The real program in a window on a virtual X server of its own, read back
 // as pixels and driven with keys through XTEST.

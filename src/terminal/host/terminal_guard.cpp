@@ -53,6 +53,9 @@ struct CrashRestore {
 CrashRestore crash_restore;
 std::atomic<bool> crash_restore_armed{false};
 std::atomic<bool> crash_restore_key_reports{false};
+// What the guard undoes first on leaving; set before the flag that says so.
+std::string_view crash_restore_undo;
+std::atomic<bool> crash_restore_undoes{false};
 
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The handlers found when the restore was armed, put back when it is disarmed.
@@ -72,6 +75,10 @@ bool give_settings_back(int fd, const termios& settings) {
 extern "C" void restore_and_reraise(int signo) {
     // Only async-signal-safe calls, and only once.
     if (crash_restore_armed.exchange(false)) {
+        if (crash_restore_undoes.load()) {
+            [[maybe_unused]] const ssize_t ignored =
+                ::write(crash_restore.out_fd, crash_restore_undo.data(), crash_restore_undo.size());
+        }
         if (crash_restore_key_reports.load()) {
             const std::string_view off = terminal_modes::key_reports_off;
             [[maybe_unused]] const ssize_t ignored =
@@ -168,6 +175,12 @@ void TerminalGuard::report_all_keys() {
     }
 }
 
+void TerminalGuard::undo_on_leave(std::string_view bytes) {
+    undo_ = bytes;
+    crash_restore_undo = bytes;
+    crash_restore_undoes.store(!bytes.empty());
+}
+
 void TerminalGuard::reassert() {
     if (!taken_) {
         take();
@@ -184,6 +197,7 @@ void TerminalGuard::reassert() {
     // with the show's (hidden, at its last cell) for the final leave. Key
     // reports off and on again around it: one entry on the alternate
     // screen's stack, whatever happened to it meanwhile.
+    write_all(out_fd_, undo_);
     if (key_reports_) {
         write_all(out_fd_, terminal_modes::key_reports_off);
     }
@@ -201,6 +215,7 @@ void TerminalGuard::release() {
     taken_ = false;
     const auto give_up = std::chrono::steady_clock::now() + give_back_writing;
     std::string modes_off;
+    modes_off += undo_;
     if (key_reports_) {
         modes_off += terminal_modes::key_reports_off;
         crash_restore_key_reports.store(false);

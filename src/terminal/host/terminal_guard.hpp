@@ -2,6 +2,8 @@
 
 #include <termios.h>
 
+#include <string_view>
+
 #include "system/unique_fd.hpp"
 
 namespace cpushow {
@@ -35,6 +37,10 @@ public:
     // terminal is taken, and at every later take().
     void report_all_keys();
     bool reports_all_keys() const { return key_reports_; }
+    // Bytes that undo what the show left in the terminal's memory beyond its
+    // screen (the kitty image), written first on every way out, the crash's
+    // included. `bytes` must outlive the guard (a constant).
+    void undo_on_leave(std::string_view bytes);
     // The settings found, which the show's signal keys come from.
     const termios& saved() const { return saved_; }
 
@@ -49,6 +55,7 @@ private:
     termios saved_{};
     bool taken_ = false;
     bool key_reports_ = false;
+    std::string_view undo_{};
 };
 
 }  // namespace cpushow

@@ -14,6 +14,7 @@
 #include "system/os_version.hpp"
 #include "terminal/common/terminal_modes.hpp"
 #include "terminal/input/palette_query.hpp"
+#include "terminal/input/picture_query.hpp"
 
 namespace cpushow {
 
@@ -33,8 +34,12 @@ bool is_key_flags_answer(std::string_view answer) {
     return std::all_of(flags.begin(), flags.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::vector<std::string> startup_questions(const TerminalOptions& options) {
+std::vector<std::string> startup_questions(const TerminalOptions& options, bool pixels) {
     std::vector<std::string> questions{std::string(terminal_modes::key_flags_query)};
+    if (pixels) {
+        const std::vector<std::string> pictures = picture_questions();
+        questions.insert(questions.end(), pictures.begin(), pictures.end());
+    }
     if (options.ask_palette) {
         const std::vector<std::string> palette = palette_questions();
         questions.insert(questions.end(), palette.begin(), palette.end());
@@ -49,12 +54,16 @@ timespec timespec_of(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(const TerminalOptions& options)
+TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixels_font)
     : options_(options),
       guard_(options.in_fd, options.out_fd),
       parser_(options.glyphs == GlyphSet::Utf8 ? KeyParser::Encoding::Utf8
                                                : KeyParser::Encoding::SingleByte),
-      query_(startup_questions(options)) {
+      query_(startup_questions(options, pixels_font != nullptr)) {
+    if (pixels_font != nullptr) {
+        pixels_ = Pixels::Awaiting;
+        pixels_font_ = *pixels_font;
+    }
     profile_ = {query_size(), options.depth, options.glyphs, options.capabilities,
                 xterm_default_palette};
     take_in_foreground();
@@ -66,6 +75,7 @@ TerminalHost::TerminalHost(const TerminalOptions& options)
     // Asked once; the answers come with the input, whenever they come.
     asked_at_ = KeyParser::Clock::now();
     write_out(query_.request());
+    pixels_deadline_ = KeyParser::Clock::now() + pixels_proof_timeout;
 }
 
 TerminalHost::~TerminalHost() { finish_input(); }
@@ -74,8 +84,20 @@ void TerminalHost::present(const TextScreen& screen) {
     // A stop and continue since the last wait is answered first, so that a
     // program continued in the background stops again rather than draw.
     handle_pending_signals();
-    write_out(renderer_.frame(screen, profile_));
     drawn_ = true;
+    switch (pixels_) {
+    case Pixels::Awaiting:
+        held_ = screen;  // drawn when the terminal has said what it can
+        return;
+    case Pixels::Pictures:
+        write_out(
+            painter_->frame(screen.cells(), screen.border(), blink_phase(), profile_.size, cell_));
+        return;
+    case Pixels::NotAsked:
+    case Pixels::Text:
+        write_out(renderer_.frame(screen, profile_));
+        return;
+    }
 }
 
 std::optional<KeyPress> TerminalHost::take_key() {
@@ -112,7 +134,13 @@ void TerminalHost::wait(WaitFor reason) {
             return;
         }
         std::optional<Clock::time_point> wake = end;
-        for (const auto pending : {parser_.deadline(), query_.deadline()}) {
+        std::optional<Clock::time_point> pixels_change;
+        if (pixels_ == Pixels::Awaiting) {
+            pixels_change = pixels_deadline_;
+        } else if (pixels_ == Pixels::Pictures && painter_->blinking()) {
+            pixels_change = blink_start_ + next_blink_change(now - blink_start_);
+        }
+        for (const auto pending : {parser_.deadline(), query_.deadline(), pixels_change}) {
             if (pending) {
                 wake = wake ? std::min(*wake, *pending) : *pending;
             }
@@ -134,6 +162,7 @@ void TerminalHost::wait(WaitFor reason) {
             }
         }
         const Clock::time_point after = Clock::now();
+        keep_pixels_up(after);
         parser_.feed(query_.expire(after), query_.last_byte());
         parser_.expire(after);
         drop_keys_while_hidden();
@@ -214,9 +243,83 @@ void TerminalHost::take_in_foreground() {
 void TerminalHost::redraw() {
     profile_.size = query_size();
     renderer_.invalidate();
-    if (drawn_) {
+    if (pixels_ == Pixels::Pictures) {
+        cell_ = query_cell_pixels();
+        painter_->invalidate();
+        if (drawn_) {
+            draw_pictures();
+        }
+        return;
+    }
+    if (drawn_ && pixels_ != Pixels::Awaiting) {
         write_out(renderer_.frame(profile_));
     }
+}
+
+void TerminalHost::decide_pixels(bool answered) {
+    const PictureAnswers found =
+        answered ? picture_answers_from(query_.answers()) : PictureAnswers{};
+    answered_cell_ = found.cell;
+    cell_ = query_cell_pixels();
+    if ((found.kitty || found.sixel) && cell_.known()) {
+        // Kitty's pixels are RGB, exact; sixel's colours are whole percentages.
+        const PictureProtocol protocol =
+            found.kitty ? PictureProtocol::Kitty : PictureProtocol::Sixel;
+        // A VT340 has 16 registers; a terminal with more says so.
+        constexpr int vt340_registers = 16;
+        painter_.emplace(protocol, std::move(*pixels_font_),
+                         found.colour_registers.value_or(vt340_registers));
+        if (protocol == PictureProtocol::Kitty) {
+            guard_.undo_on_leave(kitty_delete_pictures);
+        }
+        pixels_ = Pixels::Pictures;
+        blink_start_ = KeyParser::Clock::now();
+    } else {
+        pixels_ = Pixels::Text;
+        pixels_note_ = !answered ? "the terminal did not answer in time, so the show ran as text"
+                       : !(found.kitty || found.sixel)
+                           ? "the terminal draws no pictures (neither sixel nor the kitty graphics "
+                             "protocol), so the show ran as text"
+                           : "the terminal did not say its size in pixels, so the show ran as text";
+    }
+    pixels_font_.reset();
+    if (!drawn_) {
+        return;
+    }
+    if (pixels_ == Pixels::Pictures) {
+        write_out(painter_->frame(held_.cells(), held_.border(), blink_phase(), profile_.size,
+                                  cell_));  // the first picture: whole
+    } else {
+        write_out(renderer_.frame(held_, profile_));
+    }
+}
+
+void TerminalHost::keep_pixels_up(KeyParser::Clock::time_point now) {
+    if (pixels_ == Pixels::Awaiting && now >= pixels_deadline_) {
+        decide_pixels(false);
+    } else if (pixels_ == Pixels::Pictures && painter_->blinking() && drawn_) {
+        draw_pictures();
+    }
+}
+
+void TerminalHost::draw_pictures() {
+    write_out(painter_->frame(blink_phase(), profile_.size, cell_));
+}
+
+BlinkPhase TerminalHost::blink_phase() const {
+    return blink_phase_at(KeyParser::Clock::now() - blink_start_);
+}
+
+CellPixels TerminalHost::query_cell_pixels() const {
+    winsize size{};
+    if (::ioctl(options_.out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return answered_cell_;
+    }
+    // The pixel size may count an inner border beside the cells (xterm's two
+    // pixels a side): what is left over after whole cells is not theirs.
+    const CellPixels measured{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+    // A size without pixels: what the terminal answered to CSI 16 t, if anything.
+    return measured.known() ? measured : answered_cell_;
 }
 
 void TerminalHost::read_input() {
@@ -313,7 +416,9 @@ void TerminalHost::drop_input_while(const Condition& more, KeyParser::Clock::tim
 // (to make it go away), not for a prompt the user cannot see: answering one
 // would let a scene pass unseen.
 void TerminalHost::drop_keys_while_hidden() {
-    if (!placement_for(profile_.size).fits) {
+    // Pictures fit any size; while they are awaited, nothing is hidden yet.
+    const bool text = pixels_ == Pixels::NotAsked || pixels_ == Pixels::Text;
+    if (text && !placement_for(profile_.size).fits) {
         while (parser_.take()) {
         }
     }
@@ -326,6 +431,9 @@ void TerminalHost::take_answers() {
             guard_.report_all_keys();
         }
     }
+    if (pixels_ == Pixels::Awaiting && query_.answered()) {
+        decide_pixels(true);
+    }
     // Once the fence is answered every palette entry that will come has come:
     // the colours are chosen again from what the terminal shows, at once.
     if (options_.ask_palette && query_.answered() && !palette_taken_) {
@@ -333,7 +441,7 @@ void TerminalHost::take_answers() {
         const AnsiPalette shown = palette_from_answers(answers, xterm_default_palette);
         if (shown != profile_.palette) {
             profile_.palette = shown;
-            if (drawn_) {
+            if (drawn_ && (pixels_ == Pixels::NotAsked || pixels_ == Pixels::Text)) {
                 write_out(renderer_.frame(profile_));
             }
         }

@@ -11,6 +11,7 @@
 #include "terminal/input/key_parser.hpp"
 #include "terminal/input/startup_query.hpp"
 #include "terminal/output/renderer.hpp"
+#include "terminal/pictures/picture_painter.hpp"
 
 namespace cpushow {
 
@@ -23,7 +24,11 @@ namespace cpushow {
 // from present() or a wait.
 class TerminalHost final : public Host {
 public:
-    explicit TerminalHost(const TerminalOptions& options);
+    // With `pixels_font`, the show is drawn as the VGA's pixels where the
+    // terminal proves it draws pictures (inside the start-up fence, within
+    // pixels_proof_timeout), and as text where it does not, which
+    // pixels_note() then says.
+    explicit TerminalHost(const TerminalOptions& options, const Font8x16* pixels_font = nullptr);
     // Reads and drops the rest of a paste under way and the start-up
     // answers still to come, then gives the terminal back.
     ~TerminalHost() override;
@@ -37,6 +42,11 @@ public:
     void wait(WaitFor reason) override;
     void ring_bell() override;
     OsVersion os_version() override;
+
+    // Why a show asked for in pixels ran as text, in one line; empty otherwise.
+    const std::optional<std::string>& pixels_note() const { return pixels_note_; }
+
+    static constexpr std::chrono::milliseconds pixels_proof_timeout{1000};
 
 private:
     void handle_signals();
@@ -71,6 +81,15 @@ private:
     // Throws ShowStopped for the ending signal that has arrived, if any.
     static void end_if_asked();
     [[noreturn]] void terminal_gone();
+    // Pictures or text, from what the terminal answered (nothing where the
+    // fence was not answered in time); then the held screen is drawn.
+    void decide_pixels(bool answered);
+    // The held-back decision made when its time is up, the blink's phase
+    // drawn when it changes.
+    void keep_pixels_up(KeyParser::Clock::time_point now);
+    void draw_pictures();
+    BlinkPhase blink_phase() const;
+    CellPixels query_cell_pixels() const;
 
     TerminalOptions options_;
     // Declared before the guard, so that the terminal is given back while the
@@ -87,6 +106,19 @@ private:
     bool palette_taken_ = false;  // the answered palette is in profile_
     TerminalProfile profile_;
     bool drawn_ = false;  // a screen has been presented and can be redrawn
+
+    // A show in pixels: asked for, waiting for the proof, proved, or text.
+    enum class Pixels { NotAsked, Awaiting, Pictures, Text };
+    Pixels pixels_ = Pixels::NotAsked;
+    std::optional<Font8x16> pixels_font_;
+    std::optional<PicturePainter> painter_;
+    CellPixels cell_{};
+    CellPixels answered_cell_{};  // a cell's pixels as CSI 16 t answered
+    KeyParser::Clock::time_point pixels_deadline_{};
+    KeyParser::Clock::time_point blink_start_{};
+    // The screen presented while the proof is awaited, drawn once it is in.
+    TextScreen held_{};
+    std::optional<std::string> pixels_note_;
 };
 
 }  // namespace cpushow

@@ -21,8 +21,13 @@ StartupQuery::StartupQuery(std::vector<std::string> questions)
     : questions_(std::move(questions)),
       osc_answers_(std::any_of(questions_.begin(), questions_.end(),
                                [](const std::string& q) { return q.starts_with("\x1b]"); })),
-      cursor_answers_(std::any_of(questions_.begin(), questions_.end(), [](const std::string& q) {
-          return q.find("\x1b[6n") != std::string::npos;
+      cursor_answers_(
+          std::any_of(questions_.begin(), questions_.end(),
+                      [](const std::string& q) { return q.find("\x1b[6n") != std::string::npos; })),
+      apc_answers_(std::any_of(questions_.begin(), questions_.end(),
+                               [](const std::string& q) { return q.starts_with("\x1b_"); })),
+      window_answers_(std::any_of(questions_.begin(), questions_.end(), [](const std::string& q) {
+          return q.starts_with("\x1b[") && q.ends_with('t');
       })) {}
 
 std::string StartupQuery::request() const {
@@ -110,7 +115,7 @@ void StartupQuery::step(char byte, std::string& typed) {
         if (byte == '[') {
             hold();
             state_ = State::Csi;
-        } else if (byte == ']' && osc_answers_) {
+        } else if ((byte == ']' && osc_answers_) || (byte == '_' && apc_answers_)) {
             hold();
             state_ = State::Osc;
         } else {
@@ -121,7 +126,7 @@ void StartupQuery::step(char byte, std::string& typed) {
         if (byte == '?') {
             hold();
             state_ = State::CsiAnswer;
-        } else if (cursor_answers_ && byte >= '0' && byte <= '9') {
+        } else if ((cursor_answers_ || window_answers_) && byte >= '0' && byte <= '9') {
             hold();
             state_ = State::CursorAnswer;
         } else {
@@ -139,9 +144,10 @@ void StartupQuery::step(char byte, std::string& typed) {
         }
         return;
     case State::CursorAnswer:
+        // Any other final (CSI 6 ~, CSI 97 ; 5 u) ends a key, which was typed.
         if ((byte >= '0' && byte <= '9') || byte == ';') {
             hold();
-        } else if (byte == 'R') {
+        } else if ((byte == 'R' && cursor_answers_) || (byte == 't' && window_answers_)) {
             hold();
             finish_answer();
         } else {

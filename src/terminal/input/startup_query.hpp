@@ -20,8 +20,11 @@ namespace cpushow {
 // read from the terminal and hands back the typed ones, in order; an answer
 // is a control sequence that no key sends: CSI with a private marker `?`
 // (CSI ? ... u, CSI ? ... c), an operating system command (OSC ... BEL or
-// ST) where one was asked, and a cursor position report (CSI row ; column R)
-// where the cursor position was asked. Bytes that might begin an answer are
+// ST) where one was asked, an application program command (APC ... ST, as
+// the kitty graphics protocol answers) where one was asked, a cursor
+// position report (CSI row ; column R) where the cursor position was asked,
+// and a window report (CSI digits ; ... t) where a window question (CSI ...
+// t) was asked. Bytes that might begin an answer are
 // held until the sequence shows what it is; when nothing more comes within
 // hold_timeout, they were typed (a lone Esc) and expire() hands them back.
 class StartupQuery {
@@ -63,6 +66,9 @@ public:
     const std::vector<std::string>& answers() const { return answers_; }
 
 private:
+    // CursorAnswer: CSI with digits, a cursor position or window report
+    // where one was asked, a key otherwise. Osc and OscEscape: inside an OSC
+    // or APC answer, which end alike.
     enum class State { Ground, Escape, Csi, CsiAnswer, CursorAnswer, Osc, OscEscape };
 
     void step(char byte, std::string& typed);
@@ -72,6 +78,8 @@ private:
     std::vector<std::string> questions_;
     bool osc_answers_ = false;     // a question is an OSC, so OSC answers are expected
     bool cursor_answers_ = false;  // the cursor position is asked, so CSI row ; column R
+    bool apc_answers_ = false;     // a question is an APC, so APC answers are expected
+    bool window_answers_ = false;  // a question is CSI ... t, so CSI ... t answers are expected
     State state_ = State::Ground;
     bool too_long_ = false;  // the answer under way outgrew max_answer_bytes
     std::string held_;

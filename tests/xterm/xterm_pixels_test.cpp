@@ -1,0 +1,254 @@
+// The real program with --pixels in xterm, on a virtual X server of the
+// test's own: started as a VT340 it draws sixel, and each prompt's screenshot
+// is the VGA picture pixel for pixel, at xterm's own offset in its window;
+// started plainly it proves no pictures, and the show runs as text.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/pty_session.hpp"
+#include "e2e/show_screens.hpp"
+#include "support/picture_screens.hpp"
+// Xlib after the rest: its macros (None) clash with names there.
+// clang-format off
+#include "x_display.hpp"
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+
+namespace cpushow::testing {
+namespace {
+
+constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
+                                          "contact_prompt"};
+// xterm's "fixed" font has cells of 6x13: 130x35 of them hold the picture at
+// scale 1 above the last row.
+constexpr int rows = 35;
+constexpr int columns = 130;
+constexpr int cell_width = 6;
+constexpr int cell_height = 13;
+// How far into its window xterm may put the text area (its inner border).
+constexpr int largest_offset = 16;
+
+bool have_xterm() { return std::system("command -v xterm >/dev/null 2>&1") == 0; }
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// xterm running `cpushow --pixels` through a shell that keeps its exit code
+// and what it said on stderr.
+class XtermRun {
+public:
+    XtermRun(VirtualDisplay& display, std::vector<std::string> xterm_options)
+        : display_(display),
+          folder_(std::filesystem::temp_directory_path() /
+                  ("cpushow-xterm-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(folder_);
+        const std::string command = "'" + program_binary() + "' --pixels 2>'" +
+                                    (folder_ / "stderr").string() + "'; echo $? >'" +
+                                    (folder_ / "status").string() + "'";
+        std::vector<std::string> arguments = {"xterm", "-display", display.name()};
+        arguments.insert(arguments.end(), xterm_options.begin(), xterm_options.end());
+        for (const char* option : {"-fn", "fixed", "-geometry", "130x35+0+0", "-xrm",
+                                   "XTerm*allowWindowOps: false", "-e", "sh", "-c"}) {
+            arguments.emplace_back(option);
+        }
+        arguments.push_back(command);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (std::string& argument : arguments) {
+                argv.push_back(argument.data());
+            }
+            argv.push_back(nullptr);
+            ::execvp("xterm", argv.data());
+            ::_exit(127);
+        }
+    }
+    ~XtermRun() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    XtermRun(const XtermRun&) = delete;
+    XtermRun& operator=(const XtermRun&) = delete;
+
+    Screenshot capture() const {
+        Display* x = display_.connection();
+        const Window root = DefaultRootWindow(x);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, root, &attributes);
+        struct ImageRelease {
+            void operator()(XImage* image) const { XDestroyImage(image); }
+        };
+        const std::unique_ptr<XImage, ImageRelease> image(
+            XGetImage(x, root, 0, 0, static_cast<unsigned>(attributes.width),
+                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
+        Screenshot shot{attributes.width, attributes.height, {}};
+        shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x_at = 0; x_at < shot.width; ++x_at) {
+                const unsigned long pixel = XGetPixel(image.get(), x_at, y);
+                shot.pixels.push_back({static_cast<std::uint8_t>((pixel >> 16) & 0xFF),
+                                       static_cast<std::uint8_t>((pixel >> 8) & 0xFF),
+                                       static_cast<std::uint8_t>(pixel & 0xFF)});
+            }
+        }
+        return shot;
+    }
+
+    // Where xterm shows `wanted` (a screen of columns x rows cells) exactly,
+    // searched for over the offsets xterm may use; none when it does not.
+    static std::optional<std::pair<int, int>> find(const Screenshot& shot,
+                                                   const std::vector<Rgb>& wanted) {
+        const int width = columns * cell_width;
+        const int height = rows * cell_height;
+        for (int dy = 0; dy <= largest_offset; ++dy) {
+            for (int dx = 0; dx <= largest_offset; ++dx) {
+                if (dx + width > shot.width || dy + height > shot.height) {
+                    continue;
+                }
+                bool same = true;
+                for (int y = 0; y < height && same; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        if (shot.at(dx + x, dy + y) !=
+                            wanted[static_cast<std::size_t>(y) * width + x]) {
+                            same = false;
+                            break;
+                        }
+                    }
+                }
+                if (same) {
+                    return std::pair{dx, dy};
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Reads the screen until xterm shows `wanted`; the offset it is at.
+    std::optional<std::pair<int, int>> wait_for(const std::vector<Rgb>& wanted) const {
+        const auto give_up = std::chrono::steady_clock::now() + failure_timeout;
+        while (std::chrono::steady_clock::now() < give_up) {
+            if (const auto at = find(capture(), wanted)) {
+                return at;
+            }
+            // Xvfb reports no damage for xterm's drawing that this could wait
+            // on without a window manager's help: look again shortly.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return std::nullopt;
+    }
+
+    void press_space() const {
+        Display* x = display_.connection();
+        // No window manager: the keyboard follows the pointer into xterm.
+        XTestFakeMotionEvent(x, 0, 100, 100, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(x, XK_space);
+        XTestFakeKeyEvent(x, code, True, CurrentTime);
+        XTestFakeKeyEvent(x, code, False, CurrentTime);
+        XFlush(x);
+    }
+
+    // Whether xterm has ended; the program's exit code then, or -1.
+    std::optional<int> ended() {
+        if (!ended_ && ::waitpid(pid_, nullptr, WNOHANG) != pid_) {
+            return std::nullopt;
+        }
+        ended_ = true;
+        std::ifstream status(folder_ / "status");
+        int code = -1;
+        status >> code;
+        return code;
+    }
+    // Waits for xterm to end; the program's exit code.
+    std::optional<int> wait_end() {
+        const auto give_up = std::chrono::steady_clock::now() + failure_timeout;
+        while (std::chrono::steady_clock::now() < give_up) {
+            if (const auto code = ended()) {
+                return code;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+    std::string said() const {
+        std::ifstream in(folder_ / "stderr");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    VirtualDisplay& display_;
+    std::filesystem::path folder_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+TEST(XtermPixels, AVt340ShowsEachPromptAsTheVgaPictureAtOneOffset) {
+    if (!have_xterm()) {
+        GTEST_SKIP() << "xterm is not installed";
+    }
+    VirtualDisplay display(1000, 700);
+    XtermRun xterm(display, {"-ti", "vt340"});
+    std::optional<std::pair<int, int>> first_offset;
+    for (const char* name : prompt_screens) {
+        SCOPED_TRACE(name);
+        const ShowScreen wanted = golden_for_this_machine(name);
+        const std::vector<Rgb> screen =
+            expected_screen(cells_of(wanted), wanted.border, BlinkPhase::Shown, {rows, columns},
+                            {cell_width, cell_height}, PictureProtocol::Sixel);
+        const auto at = xterm.wait_for(screen);
+        ASSERT_TRUE(at.has_value()) << "xterm never showed the picture";
+        // The same offset for the whole show: xterm's own placement.
+        first_offset = first_offset.value_or(*at);
+        EXPECT_EQ(*at, *first_offset);
+        xterm.press_space();
+    }
+    EXPECT_EQ(xterm.wait_end(), 0);
+    EXPECT_EQ(xterm.said(), "");
+}
+
+TEST(XtermPixels, PlainXtermRunsTheShowAsTextAndSaysSo) {
+    if (!have_xterm()) {
+        GTEST_SKIP() << "xterm is not installed";
+    }
+    VirtualDisplay display(1000, 700);
+    XtermRun xterm(display, {});
+    // Keys until the show has ended: each ends a pause or answers a prompt.
+    // What reaches a terminal in text mode is checked by the pty tests.
+    const auto give_up = std::chrono::steady_clock::now() + 3 * failure_timeout;
+    std::optional<int> code;
+    while (!(code = xterm.ended()) && std::chrono::steady_clock::now() < give_up) {
+        xterm.press_space();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(xterm.said(),
+              "cpushow: --pixels: the terminal draws no pictures (neither sixel nor the kitty "
+              "graphics protocol), so the show ran as text\n");
+}
+
+}  // namespace
+}  // namespace cpushow::testing
