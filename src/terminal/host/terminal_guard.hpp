@@ -35,6 +35,9 @@ public:
     // terminal is taken, and at every later take().
     void report_all_keys();
     bool reports_all_keys() const { return key_reports_; }
+    // Whether a frame is being written: one cut short is ended (its
+    // synchronised update) first thing when the terminal is given back.
+    void frame_under_way(bool under_way) { frame_under_way_ = under_way; }
     // The settings found, which the show's signal keys come from.
     const termios& saved() const { return saved_; }
 
@@ -49,6 +52,7 @@ private:
     termios saved_{};
     bool taken_ = false;
     bool key_reports_ = false;
+    bool frame_under_way_ = false;
 };
 
 }  // namespace cpushow

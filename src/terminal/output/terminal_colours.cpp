@@ -46,18 +46,12 @@ int nearest_xterm256(Rgb colour) {
     return best;
 }
 
-int nearest_ansi16(Rgb colour, const AnsiPalette& shown, int excluded) {
-    int best = -1;
-    int best_distance = 0;
-    for (int vga = 0; vga < 16; ++vga) {
-        const int ansi = ansi_of_vga(vga);
-        if (ansi == excluded) {
-            continue;
-        }
-        const int distance = colour_distance(colour, shown[static_cast<std::size_t>(ansi)]);
-        if (best < 0 || distance < best_distance) {
-            best = ansi;
-            best_distance = distance;
+int nearest_vga(Rgb colour) {
+    int best = 0;
+    for (int vga = 1; vga < 16; ++vga) {
+        if (colour_distance(colour, vga_palette[static_cast<std::size_t>(vga)]) <
+            colour_distance(colour, vga_palette[static_cast<std::size_t>(best)])) {
+            best = vga;
         }
     }
     return best;
