@@ -22,6 +22,8 @@ using namespace cpushow;
 using bench::CursesCell;
 using bench::CursesScreen;
 
+constexpr std::uint8_t full_block = 219;
+
 struct Terminal {
     const char* name;
     std::optional<ColourDepth> depth;  // what COLORTERM would say beside the description
@@ -102,7 +104,8 @@ int curses_colour(const TerminalColour& colour) {
 }
 
 // The screens as a curses program draws them: each code's glyph, each
-// attribute in the colours our renderer chooses for it.
+// attribute in the colours our renderer chooses for it, and the full blocks
+// as ours shows them.
 std::vector<CursesScreen> curses_screens(
     const std::vector<SimulatedHost::Presentation>& presentations, const TerminalProfile& profile) {
     const auto looks = attribute_looks(profile.depth);
@@ -111,6 +114,12 @@ std::vector<CursesScreen> curses_screens(
         CursesScreen cells;
         for (const Cell& cell : presentation.screen.cells()) {
             const Pen& pen = looks[cell.attribute].pen;
+            // A steady full block as ours shows it, a blank on its colour.
+            if (cell.code == full_block && !pen.blink && !looks[cell.attribute].hidden) {
+                cells.push_back({U' ', curses_colour(pen.foreground),
+                                 curses_colour(pen.foreground), false});
+                continue;
+            }
             cells.push_back({cp437::unicode[cell.code], curses_colour(pen.foreground),
                              curses_colour(pen.background), pen.blink});
         }

@@ -101,14 +101,5 @@ TEST(NamedColourLooks, BorderColoursTakeTheNearestName) {
     }
 }
 
-TEST(Contrast, RatiosAsReadabilityGuidelinesMeasureThem) {
-    EXPECT_NEAR(contrast_ratio({0, 0, 0}, {255, 255, 255}), 21.0, 1e-9);
-    EXPECT_NEAR(contrast_ratio({255, 255, 0}, {229, 229, 229}), 1.2, 0.05);
-    EXPECT_NEAR(contrast_ratio({255, 255, 85}, {170, 170, 170}), 2.2, 0.05);
-    EXPECT_NEAR(contrast_ratio({255, 255, 0}, {127, 127, 127}), 3.7, 0.05);
-    EXPECT_DOUBLE_EQ(contrast_ratio({10, 20, 30}, {40, 50, 60}),
-                     contrast_ratio({40, 50, 60}, {10, 20, 30}));
-}
-
 }  // namespace
 }  // namespace cpushow

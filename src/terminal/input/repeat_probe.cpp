@@ -7,13 +7,12 @@ namespace cpushow {
 namespace {
 
 constexpr std::string_view home = "\x1b[H";                   // CUP to the top-left cell
-constexpr std::string_view repeat_twice = "\x1b[2b";
-constexpr std::string_view cursor_position_request = "\x1b[6n";  // DSR 6: CPR          // REP 2
-constexpr std::string_view wide_glyph = "\xe4\xb8\xad";       // U+4E2D, two columns
-constexpr std::string_view cells_drawn = "        ";          // more than the probe draws
-
+constexpr std::string_view repeat_twice = "\x1b[2b";          // REP 2
+constexpr std::string_view cursor_position_request = "\x1b[6n";  // DSR 6: CPR
+constexpr std::string_view box_line = "\xe2\x95\x90";  // U+2550, the double line
+constexpr std::string_view cells_drawn = "    ";           // more than the probe draws
 // The column (1-based) the cursor reaches where the repeat works.
-constexpr int proving_column(GlyphSet glyphs) { return glyphs == GlyphSet::Utf8 ? 8 : 5; }
+constexpr int proving_column = 4;
 
 // A number of one to four digits, or -1.
 int number_of(std::string_view digits) {
@@ -29,8 +28,7 @@ int number_of(std::string_view digits) {
 
 std::string repeat_probe(GlyphSet glyphs) {
     std::string probe(home);
-    probe += 'x';
-    probe += glyphs == GlyphSet::Utf8 ? wide_glyph : std::string_view("y");
+    probe += glyphs == GlyphSet::Utf8 ? box_line : std::string_view("x");
     probe += repeat_twice;
     probe += cursor_position_request;
     probe += home;
@@ -38,7 +36,7 @@ std::string repeat_probe(GlyphSet glyphs) {
     return probe;
 }
 
-bool proves_repeat(std::string_view answer, GlyphSet glyphs) {
+bool proves_repeat(std::string_view answer) {
     constexpr std::string_view start = "\x1b[";
     if (!answer.starts_with(start) || !answer.ends_with('R')) {
         return false;
@@ -50,7 +48,7 @@ bool proves_repeat(std::string_view answer, GlyphSet glyphs) {
         return false;
     }
     return number_of(answer.substr(0, separator)) == 1 &&
-           number_of(answer.substr(separator + 1)) == proving_column(glyphs);
+           number_of(answer.substr(separator + 1)) == proving_column;
 }
 
 }  // namespace cpushow

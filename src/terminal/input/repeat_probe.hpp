@@ -11,18 +11,18 @@ namespace cpushow {
 // test at start: descriptions promise it where multiplexers repeat only ASCII
 // or nothing at all, and a repeat that goes wrong garbles the screen.
 //
-// The probe writes, at the top-left cell: a letter, a glyph of the kind the
-// renderer repeats, REP 2 of that glyph, and then asks for the cursor's
-// position (CPR, answered CSI row ; column R). It then writes blanks over what
-// it drew, so that nothing of it is left even before the first frame clears
-// the screen. With UTF-8 the glyph is a wide one: a terminal that repeats it
-// is at column 8, one that repeats nothing at 4, and one that repeats the
-// letter instead at 6. With ASCII it is a second letter: column 5, or 3.
+// The probe writes, at the top-left cell, a glyph of the kind the renderer
+// repeats (a box-drawing line with UTF-8, a letter with ASCII) and REP 2 of
+// it, then asks for the cursor's position (CPR, answered CSI row ; column R):
+// a terminal that repeats it is at column 4, one that repeats nothing (tmux
+// after a glyph beyond ASCII, GNU screen, mosh) at 2. It then writes blanks
+// over what it drew, so that nothing of it is left even before the first
+// frame clears the screen.
 //
 // It needs autowrap off (terminal_modes::enter), so that it never scrolls.
 std::string repeat_probe(GlyphSet glyphs);
 
 // Whether `answer` is the cursor position report that proves repeats work.
-bool proves_repeat(std::string_view answer, GlyphSet glyphs);
+bool proves_repeat(std::string_view answer);
 
 }  // namespace cpushow

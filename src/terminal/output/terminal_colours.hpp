@@ -20,9 +20,4 @@ int nearest_xterm256(Rgb colour);
 // own colours. On a tie the lower number wins.
 int nearest_vga(Rgb colour);
 
-// The relative luminance of a colour (0 black to 1 white) and the contrast
-// ratio of two colours (1 to 21), as readability guidelines measure them.
-double relative_luminance(Rgb colour);
-double contrast_ratio(Rgb a, Rgb b);
-
 }  // namespace cpushow
