@@ -184,6 +184,34 @@ TEST(DumbTerminal, IsRefusedWithAMessageAndLeftUntouched) {
     }
 }
 
+// The description's REP is used only once the terminal's cursor report
+// shows that it repeated the probe's glyph; either way every prompt is the
+// show's own screen.
+TEST(Repeats, AreUsedOnlyWhenTheTerminalsCursorReportProvesThem) {
+    struct Case {
+        const char* report;
+        bool repeats;
+    };
+    for (const Case c : {Case{"\x1b[1;4R", true}, Case{"\x1b[1;2R", false}}) {
+        SCOPED_TRACE(c.report + 1);
+        PtySession session({.environment = environment_of("xterm-256color", "truecolor")});
+        session.answer_output = [&c](std::string_view bytes) {
+            std::string answers;
+            if (bytes.find("\x1b[6n") != std::string_view::npos) {
+                answers += c.report;
+            }
+            if (bytes.find("\x1b[c") != std::string_view::npos) {
+                answers += "\x1b[?62;22c";
+            }
+            return answers;
+        };
+        runs_through_its_golden_screens(session, truecolour);
+        std::string frames = session.output();
+        frames.erase(frames.find(repeat_probe(GlyphSet::Utf8)), repeat_probe(GlyphSet::Utf8).size());
+        EXPECT_EQ(control_sequences(frames, 'b').empty(), !c.repeats);
+    }
+}
+
 // Outside a UTF-8 locale no byte from 0x80 up is sent.
 TEST(PlainLocale, SendsOnlyAscii) {
     TerminalEnvironment environment = environment_of("screen-256color");
