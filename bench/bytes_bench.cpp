@@ -116,8 +116,8 @@ std::vector<CursesScreen> curses_screens(
             const Pen& pen = looks[cell.attribute].pen;
             // A steady full block as ours shows it, a blank on its colour.
             if (cell.code == full_block && !pen.blink && !looks[cell.attribute].hidden) {
-                cells.push_back({U' ', curses_colour(pen.foreground),
-                                 curses_colour(pen.foreground), false});
+                cells.push_back(
+                    {U' ', curses_colour(pen.foreground), curses_colour(pen.foreground), false});
                 continue;
             }
             cells.push_back({cp437::unicode[cell.code], curses_colour(pen.foreground),

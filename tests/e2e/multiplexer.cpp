@@ -31,8 +31,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 
 TemporaryDirectory::TemporaryDirectory() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/cpushow-test-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/cpushow-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory");
     }
@@ -114,8 +114,9 @@ std::string TmuxServer::tmux(const std::vector<std::string>& arguments) const {
 }
 
 void TmuxServer::start(int rows, int columns, const std::vector<std::string>& command) const {
-    std::vector<std::string> arguments = {"new-session", "-d", "-s", "show", "-x",
-                                          std::to_string(columns), "-y", std::to_string(rows)};
+    std::vector<std::string> arguments = {
+        "new-session",       "-d", "-s", "show", "-x", std::to_string(columns), "-y",
+        std::to_string(rows)};
     arguments.insert(arguments.end(), command.begin(), command.end());
     tmux(arguments);
     tmux({"set-option", "-t", "show", "remain-on-exit", "on"});

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "display/cp437.hpp"
 #include "e2e/multiplexer.hpp"
 #include "e2e/pty_session.hpp"
-#include "display/cp437.hpp"
 #include "e2e/show_screens.hpp"
 #include "support/terminal_oracle.hpp"
 #include "terminal/output/glyph_table.hpp"
@@ -52,8 +52,8 @@ std::string pane_difference(const VtermScreen& pane, const ShowScreen& wanted,
                                    : cell_difference(shown, cell, presentation);
             }
             if (!difference.empty() && ++differing <= 12) {
-                report += "terminal " + std::to_string(row) + "," + std::to_string(column) +
-                          ": " + difference + "\n";
+                report += "terminal " + std::to_string(row) + "," + std::to_string(column) + ": " +
+                          difference + "\n";
             }
         }
     }
@@ -105,8 +105,8 @@ TEST_P(InsideTmux, EveryPromptIsTheShowsOwnScreenWithXterm256colorInside) {
     }
     std::string ended;
     EXPECT_TRUE(poll_until([&] {
-        ended = server.tmux({"display-message", "-p", "-t", "show",
-                             "#{pane_dead} #{pane_dead_status}"});
+        ended = server.tmux(
+            {"display-message", "-p", "-t", "show", "#{pane_dead} #{pane_dead_status}"});
         return ended.starts_with("1 ");
     }));
     EXPECT_EQ(ended, "1 0\n");
@@ -134,9 +134,15 @@ public:
         options.binary = screen.substr(0, screen.find('\n'));
         // After the show the shell says how it ended, where the cursor was
         // left, and waits.
-        options.arguments = {"-S", "show", "-c", settings, "sh", "-c",
+        options.arguments = {"-S",
+                             "show",
+                             "-c",
+                             settings,
+                             "sh",
+                             "-c",
                              "TERM=\"$1\" LANG=C \"$0\"; printf 'END%s' \"$?\"; read line",
-                             program_binary(), term};
+                             program_binary(),
+                             term};
         options.environment.term = "xterm-256color";
         options.environment.colorterm = "";
         options.environment.others = {"SCREENDIR=" + sockets_, "HOME=" + directory_.path(),

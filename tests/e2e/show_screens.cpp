@@ -356,8 +356,8 @@ std::string cell_difference(const VtermScreen::CellView& shown, const ShowCell& 
         }
         const auto& colour = shown.reverse ? shown.foreground : shown.background;
         const int index = shown.reverse ? shown.foreground_index : shown.background_index;
-        report += colour_difference("block", colour, index,
-                                    text_colour(foreground, presentation.depth));
+        report +=
+            colour_difference("block", colour, index, text_colour(foreground, presentation.depth));
         if (bold && !shown.bold) {
             report += "not bold; ";
         }

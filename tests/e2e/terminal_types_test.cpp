@@ -207,7 +207,10 @@ TEST(Repeats, AreUsedOnlyWhenTheTerminalsCursorReportProvesThem) {
         };
         runs_through_its_golden_screens(session, truecolour);
         std::string frames = session.output();
-        frames.erase(frames.find(repeat_probe(GlyphSet::Utf8)), repeat_probe(GlyphSet::Utf8).size());
+        const std::string probe = repeat_probe(GlyphSet::Utf8);
+        const std::size_t probed = frames.find(probe);
+        ASSERT_NE(probed, std::string::npos);
+        frames.erase(probed, probe.size());
         EXPECT_EQ(control_sequences(frames, 'b').empty(), !c.repeats);
     }
 }

@@ -810,7 +810,7 @@ TEST(RendererSequences, AFullBlockIsABlankOnItsColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(c.depth) << " "
-                                        << static_cast<int>(c.glyphs) << " " << int(c.attribute));
+                                          << static_cast<int>(c.glyphs) << " " << int(c.attribute));
         RenderedTerminal shown({{25, 80}, c.depth, c.glyphs, xterm_like});
         Cells cells = filled({'x', 0x07});
         for (int column = 0; column < 30; ++column) {

@@ -18,10 +18,10 @@ TEST(RepeatProbe, OnlyTheReportOfARealRepeatProvesIt) {
         bool proves;
     };
     const Case cases[] = {
-        {"\x1b[1;4R", true},       {"\x1b[1;2R", false},  // nothing repeated (tmux, screen, mosh)
-        {"\x1b[1;3R", false},      {"\x1b[2;4R", false},   {"\x1b[?1;4R", false},
-        {"\x1b[1;04R", true},      {"\x1b[1;4", false},    {"\x1b[;4R", false},
-        {"\x1b[1;99999R", false},  {"\x1b[1R", false},     {"\x1b[?62;22c", false},
+        {"\x1b[1;4R", true},      {"\x1b[1;2R", false},  // nothing repeated (tmux, screen, mosh)
+        {"\x1b[1;3R", false},     {"\x1b[2;4R", false}, {"\x1b[?1;4R", false},
+        {"\x1b[1;04R", true},     {"\x1b[1;4", false},  {"\x1b[;4R", false},
+        {"\x1b[1;99999R", false}, {"\x1b[1R", false},   {"\x1b[?62;22c", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(proves_repeat(c.answer), c.proves) << (c.answer + 1);

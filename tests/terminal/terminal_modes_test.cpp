@@ -39,8 +39,8 @@ TEST(TerminalModes, LeavingPutsThePlainCursorAtTheStartOfTheLastRow) {
     for (const int rows : {25, 24, 50}) {
         testing::VtermScreen terminal(rows, 80);
         terminal.feed("\x1b[5;7H\x1b[1;31m");
-        const std::string_view without_alternate_screen = terminal_modes::leave.substr(
-            0, terminal_modes::leave.find("\x1b[?1049l"));
+        const std::string_view without_alternate_screen =
+            terminal_modes::leave.substr(0, terminal_modes::leave.find("\x1b[?1049l"));
         terminal.feed(without_alternate_screen);
         terminal.feed("x");
         EXPECT_EQ(terminal.cursor_row(), rows - 1);
