@@ -119,7 +119,6 @@ void TmuxServer::start(int rows, int columns, const std::vector<std::string>& co
         std::to_string(rows)};
     arguments.insert(arguments.end(), command.begin(), command.end());
     tmux(arguments);
-    tmux({"set-option", "-t", "show", "remain-on-exit", "on"});
 }
 
 void TmuxServer::capture(VtermScreen& screen) const {

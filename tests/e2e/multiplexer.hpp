@@ -53,7 +53,7 @@ public:
     // tmux with these arguments on this server; its output.
     std::string tmux(const std::vector<std::string>& arguments) const;
     // A detached session of rows x columns running `command` (a program and
-    // its arguments), its pane kept when the program ends.
+    // its arguments).
     void start(int rows, int columns, const std::vector<std::string>& command) const;
     // The pane as tmux has it (capture-pane -p -e -N: its text with the
     // colours and attributes), drawn into `screen` from its top-left cell.

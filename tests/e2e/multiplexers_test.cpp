@@ -65,8 +65,17 @@ std::string pane_difference(const VtermScreen& pane, const ShowScreen& wanted,
 
 // The program's own environment inside the multiplexer: TERM as many users
 // set it there, whatever the multiplexer itself would say.
+// A shell runs it, then says how it ended and waits.
 std::vector<std::string> show_command(const std::string& term) {
-    return {"env", "-i", "TERM=" + term, "LANG=C.UTF-8", "PATH=/usr/bin:/bin", program_binary()};
+    return {"env",
+            "-i",
+            "TERM=" + term,
+            "LANG=C.UTF-8",
+            "PATH=/usr/bin:/bin",
+            "sh",
+            "-c",
+            "\"$0\"; echo \"ended $? \"; read line",
+            program_binary()};
 }
 
 struct TmuxCase {
@@ -103,13 +112,12 @@ TEST_P(InsideTmux, EveryPromptIsTheShowsOwnScreenWithXterm256colorInside) {
         server.tmux({"send-keys", "-t", "show", "k"});
         ASSERT_TRUE(poll_until([&] { return !prompt_shown(); }));
     }
-    std::string ended;
+    // The shell after it says how it ended, on the main screen given back,
+    // where the show found the cursor.
     EXPECT_TRUE(poll_until([&] {
-        ended = server.tmux(
-            {"display-message", "-p", "-t", "show", "#{pane_dead} #{pane_dead_status}"});
-        return ended.starts_with("1 ");
+        server.capture(screen);
+        return screen.row_text(0).starts_with("ended 0 ");
     }));
-    EXPECT_EQ(ended, "1 0\n");
 }
 
 const TmuxCase tmux_cases[] = {
