@@ -22,6 +22,8 @@ using namespace cpushow;
 using bench::CursesCell;
 using bench::CursesScreen;
 
+constexpr std::uint8_t full_block = 219;
+
 struct Terminal {
     const char* name;
     std::optional<ColourDepth> depth;  // what COLORTERM would say beside the description
@@ -29,18 +31,24 @@ struct Terminal {
     // curses draws the same colours: its description has them all (not
     // xterm's or the console's eight) at the depth it says (no COLORTERM).
     bool curses;
+    // The terminal has shown that it repeats glyphs, where the description
+    // says it does: not inside a multiplexer, whatever TERM says there.
+    bool repeats = true;
 };
 
 // The depths and capability sets of the terminals people run the show in.
 const Terminal terminals[] = {
     {"xterm-256color", {}, "256 colours", true},
+    {"xterm-256color", {}, "256, REP unproven", true, false},
     {"xterm-256color", ColourDepth::TrueColour, "24-bit (COLORTERM)", false},
+    {"xterm-256color", ColourDepth::TrueColour, "24-bit, no REP", false, false},
     {"xterm-direct", {}, "24-bit", true},
     {"screen-256color", {}, "256 colours", true},
     {"tmux-256color", {}, "256 colours", true},
     {"xterm-16color", {}, "16 colours", true},
-    {"xterm", {}, "16 colours", false},
-    {"linux", {}, "16 colours", false},
+    {"xterm-16color", {}, "16, REP unproven", true, false},
+    {"xterm", {}, "8 colours", false},
+    {"linux", {}, "8 colours", false},
 };
 
 const char* depth_name(ColourDepth depth) {
@@ -51,6 +59,8 @@ const char* depth_name(ColourDepth depth) {
         return "256";
     case ColourDepth::Colours16:
         return "16";
+    case ColourDepth::Colours8:
+        return "8";
     case ColourDepth::Monochrome:
         break;
     }
@@ -63,7 +73,6 @@ std::size_t first_wrong_frame(const std::vector<std::string>& frames, const std:
                               const std::vector<SimulatedHost::Presentation>& presentations,
                               const TerminalProfile& profile) {
     testing::VtermScreen terminal(screen_rows, screen_columns);
-    terminal.use_palette(profile.palette);
     terminal.feed(start);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         terminal.feed(frames[i]);
@@ -95,15 +104,22 @@ int curses_colour(const TerminalColour& colour) {
 }
 
 // The screens as a curses program draws them: each code's glyph, each
-// attribute in the colours our renderer chooses for it.
+// attribute in the colours our renderer chooses for it, and the full blocks
+// as ours shows them.
 std::vector<CursesScreen> curses_screens(
     const std::vector<SimulatedHost::Presentation>& presentations, const TerminalProfile& profile) {
-    const auto looks = attribute_looks(profile.depth, profile.palette);
+    const auto looks = attribute_looks(profile.depth);
     std::vector<CursesScreen> screens;
     for (const auto& presentation : presentations) {
         CursesScreen cells;
         for (const Cell& cell : presentation.screen.cells()) {
             const Pen& pen = looks[cell.attribute].pen;
+            // A steady full block as ours shows it, a blank on its colour.
+            if (cell.code == full_block && !pen.blink && !looks[cell.attribute].hidden) {
+                cells.push_back(
+                    {U' ', curses_colour(pen.foreground), curses_colour(pen.foreground), false});
+                continue;
+            }
             cells.push_back({cp437::unicode[cell.code], curses_colour(pen.foreground),
                              curses_colour(pen.background), pen.blink});
         }
@@ -143,6 +159,8 @@ int main() {
         std::vector<TerminalProfile> profiles;
         for (const Terminal& terminal : terminals) {
             profiles.push_back(bench::described_terminal(terminal.name, terminal.depth));
+            profiles.back().capabilities.repeat =
+                profiles.back().capabilities.repeat && terminal.repeats;
         }
 
         std::printf("Bytes for a whole show (%zu screens presented), 80x25, UTF-8\n",

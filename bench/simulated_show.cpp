@@ -35,8 +35,7 @@ TerminalProfile described_terminal(const char* name, std::optional<ColourDepth> 
     return {{screen_rows, screen_columns},
             depth.value_or(options.depth),
             GlyphSet::Utf8,
-            options.capabilities,
-            xterm_default_palette};
+            options.capabilities};
 }
 
 SimulatedShow measure_simulated_show(const TerminalProfile& terminal) {

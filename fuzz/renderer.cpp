@@ -5,7 +5,7 @@
 // a terminal without it.
 //
 // The input gives the terminal (size among 80x25, 100x30, 80x24 and 60x20,
-// colour depth, glyph set, capabilities, palette), a base screen and then
+// colour depth, glyph set, capabilities), a base screen and then
 // rounds of cell changes, each with a border colour and now and then a resize.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TerminalProfile profile;
     profile.size = pick_size(input);
     profile.depth = input.PickValueInArray({ColourDepth::TrueColour, ColourDepth::Colours256,
-                                            ColourDepth::Colours16, ColourDepth::Monochrome});
+                                            ColourDepth::Colours16, ColourDepth::Colours8,
+                                            ColourDepth::Monochrome});
     profile.glyphs = input.ConsumeBool() ? GlyphSet::Ascii : GlyphSet::Utf8;
     auto& can = profile.capabilities;
     can.repeat = input.ConsumeBool();
@@ -127,23 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     can.alternates = cpushow::alternate_characters_from(input.PickValueInArray<std::string_view>(
         {"", "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~",
          "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"}));
-    // The VGA's colours, xterm's, or whatever a terminal answers when asked.
-    switch (input.ConsumeIntegralInRange(0, 2)) {
-    case 1:
-        profile.palette = cpushow::xterm_default_palette;
-        break;
-    case 2:
-        for (auto& entry : profile.palette) {
-            entry = {input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint8_t>(),
-                     input.ConsumeIntegral<std::uint8_t>()};
-        }
-        break;
-    default:
-        break;
-    }
-
     VtermScreen terminal(profile.size.rows, profile.size.columns);
-    terminal.use_palette(profile.palette);
     terminal.feed(cpushow::terminal_modes::enter);
 
     TextScreen::Cells cells;
@@ -166,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (input.ConsumeIntegralInRange(0, 7) == 0) {
             profile.size = pick_size(input);
             terminal.resize(profile.size.rows, profile.size.columns);
+        }
+        // Repeats may be proven while the show runs: the terminal keeps its cells.
+        if (input.ConsumeIntegralInRange(0, 7) == 0) {
+            can.repeat = !can.repeat;
         }
         border = input.ConsumeIntegral<std::uint8_t>();
         change_cells(input, cells);

@@ -14,7 +14,7 @@ fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
-targets=(console_ops single_to_text key_parser renderer startup_query palette_reply psf_font)
+targets=(console_ops single_to_text key_parser renderer startup_query psf_font)
 
 mkdir -p "$build/logs" "$build/artifacts"
 if ! { cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ &&
@@ -47,7 +47,7 @@ for i in "${!targets[@]}"; do
   else
     failed=1
     printf '%-16s FAILED (log: %s)\n' "$target" "$log"
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*invariant broken|renderer:|key parser:|startup query:|palette reply:|psf font:|single_to_text\()' \
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*invariant broken|renderer:|key parser:|startup query:|psf font:|single_to_text\()' \
       "$log" | head -n 20 || true
     sed -n 's/.*Test unit written to /input: /p' "$log"
   fi

@@ -22,6 +22,7 @@ test=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvterm-dev                # the end-to-end tests read the screen back through it
   ncurses-term                # terminfo entries of the terminals the tests pretend to be
+  tmux screen                 # the show inside both multiplexers, read back with their own capture
   clang libclang-rt-14-dev    # libFuzzer
   valgrind
   clang-tidy clang-format

@@ -80,27 +80,30 @@ struct ExpectedColour {
 };
 
 // The nearest xterm-256 colours (cube and grey ramp) of the VGA text colours,
-// and the nearest entries of xterm's default sixteen-colour palette (brown
-// falls on red, both greys on dark grey); worked out once by hand, so that a
-// fault in the program's own colour search shows here.
+// and the ANSI colours of their names (brown is yellow, light grey white);
+// worked out once by hand, so that a fault in the program's own colour
+// search shows here.
 constexpr std::array<int, 16> xterm256_of_vga = {16,  19, 34, 37, 124, 127, 130, 248,
                                                  240, 63, 83, 87, 203, 207, 227, 231};
-constexpr std::array<int, 16> ansi_of_vga_colour = {0, 4,  2,  6,  1, 5,  1,  8,
+constexpr std::array<int, 16> ansi_of_vga_colour = {0, 4,  2,  6,  1, 5,  3,  7,
                                                     8, 12, 10, 14, 9, 13, 11, 15};
 
-// The border values the show sets, as EGA and VGA show them, and their
-// nearest colours in 256 and 16 colours.
+// The border values the show sets, as EGA and VGA show them, their nearest
+// colours in 256 colours and the ANSI colour of their nearest name.
 struct BorderColour {
     int value;
     Rgb rgb;
     int xterm256;
-    int ansi16;
+    int ansi;
 };
 constexpr BorderColour border_colours[] = {
     {0, {0, 0, 0}, 16, 0},    {2, {0, 170, 0}, 34, 2},      {3, {0, 170, 170}, 37, 6},
-    {4, {170, 0, 0}, 124, 1}, {14, {170, 170, 85}, 143, 8},
+    {4, {170, 0, 0}, 124, 1}, {14, {170, 170, 85}, 143, 7},
 };
 
+// With 16 colours the RGB value is that of xterm's default palette, which
+// the screens of these tests show; with 8 a bright colour is its dark
+// namesake, in bold.
 ExpectedColour text_colour(int vga, ColourDepth depth) {
     const Rgb rgb = vga_palette[static_cast<std::size_t>(vga)];
     switch (depth) {
@@ -110,6 +113,10 @@ ExpectedColour text_colour(int vga, ColourDepth depth) {
         return {xterm256_of_vga[static_cast<std::size_t>(vga)], std::nullopt};
     case ColourDepth::Colours16: {
         const int ansi = ansi_of_vga_colour[static_cast<std::size_t>(vga)];
+        return {ansi, xterm_default_palette[static_cast<std::size_t>(ansi)]};
+    }
+    case ColourDepth::Colours8: {
+        const int ansi = ansi_of_vga_colour[static_cast<std::size_t>(vga & 7)];
         return {ansi, xterm_default_palette[static_cast<std::size_t>(ansi)]};
     }
     case ColourDepth::Monochrome:
@@ -129,7 +136,9 @@ std::optional<ExpectedColour> border_colour(int value, ColourDepth depth) {
         case ColourDepth::Colours256:
             return ExpectedColour{border.xterm256, std::nullopt};
         case ColourDepth::Colours16:
-            return ExpectedColour{border.ansi16, std::nullopt};
+            return ExpectedColour{border.ansi, std::nullopt};
+        case ColourDepth::Colours8:
+            return ExpectedColour{border.ansi & 7, std::nullopt};
         case ColourDepth::Monochrome:
             return ExpectedColour{-1, std::nullopt};
         }
@@ -338,14 +347,35 @@ char32_t glyph_of(std::uint8_t code, const Presentation& presentation) {
 }
 
 // Only what can be seen is compared: a blank shows its background alone, a
-// full block its foreground and blink, and a glyph in its own background
-// colour shows as a blank.
+// glyph in its own background colour shows as a blank, and a steady full
+// block is a cell of its colour: a blank on it, or (where that colour cannot
+// be a background, as a bright one in 8 colours) a reverse-video blank; a
+// blinking full block shows its foreground and blink.
 std::string cell_difference(const VtermScreen::CellView& shown, const ShowCell& wanted,
                             const Presentation& presentation) {
     std::string report;
     const int foreground = foreground_of(wanted.attribute);
     const int background = background_of(wanted.attribute);
-    const char32_t glyph = foreground == background ? U' ' : glyph_of(wanted.code, presentation);
+    const bool blink = blinks(wanted.attribute);
+    const bool bold = presentation.depth == ColourDepth::Colours8 && foreground >= 8;
+    const bool hidden = foreground == background;
+    if (!hidden && wanted.code == 219 && !blink) {
+        if (shown.glyph != U' ') {
+            report += "glyph " + glyph_text(shown.glyph) + " instead of a blank for a block; ";
+        }
+        if (shown.reverse != bold) {
+            report += shown.reverse ? "reverse video; " : "not in reverse video; ";
+        }
+        const auto& colour = shown.reverse ? shown.foreground : shown.background;
+        const int index = shown.reverse ? shown.foreground_index : shown.background_index;
+        report +=
+            colour_difference("block", colour, index, text_colour(foreground, presentation.depth));
+        if (bold && !shown.bold) {
+            report += "not bold; ";
+        }
+        return report;
+    }
+    const char32_t glyph = hidden ? U' ' : glyph_of(wanted.code, presentation);
     if (shown.glyph != glyph) {
         report += "glyph " + glyph_text(shown.glyph) + " instead of " + glyph_text(glyph) + "; ";
     }
@@ -354,12 +384,14 @@ std::string cell_difference(const VtermScreen::CellView& shown, const ShowCell& 
     if (!blank) {
         report += colour_difference("foreground", shown.foreground, shown.foreground_index,
                                     text_colour(foreground, presentation.depth));
+        if (shown.bold != bold) {
+            report += bold ? "not bold; " : "bold; ";
+        }
     }
     if (!full_block) {
         report += colour_difference("background", shown.background, shown.background_index,
                                     text_colour(background, presentation.depth));
     }
-    const bool blink = blinks(wanted.attribute);
     if (!blank && shown.blink != blink) {
         report += blink ? "not blinking; " : "blinking; ";
     }

@@ -63,6 +63,15 @@ int key_flags_left(const std::string& bytes) {
     return left;
 }
 
+std::size_t occurrences(std::string_view bytes, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(part); at != std::string_view::npos;
+         at = bytes.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
 // What the bytes written leave on: each mode must have been turned off
 // after it was last turned on, and the last SGR must be a reset. Emulators
 // differ in what leaving the alternate screen restores by itself (libvterm
@@ -79,6 +88,12 @@ std::string modes_left_on(const std::string& bytes) {
     }
     if (const auto sgr = last_sgr(bytes); sgr && !sgr->empty() && *sgr != "0") {
         faults += "the last SGR written is not a reset but " + *sgr + "\n";
+    }
+    const std::size_t begun = occurrences(bytes, "\x1b[?2026h");
+    const std::size_t ended = occurrences(bytes, "\x1b[?2026l");
+    if (ended != begun) {
+        faults += std::to_string(begun) + " synchronised updates begun and " +
+                  std::to_string(ended) + " ended\n";
     }
     if (const int left = key_flags_left(bytes); left != 0) {
         faults +=

@@ -13,10 +13,14 @@
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
 #include "e2e/terminal_checks.hpp"
-#include "terminal/output/terminal_colours.hpp"
+#include "terminal/input/repeat_probe.hpp"
 
 namespace cpushow::testing {
 namespace {
+
+// screen-256color's line-drawing characters (its acsc).
+constexpr std::string_view screen_line_drawing =
+    "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
 
 constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
                                           "contact_prompt"};
@@ -48,22 +52,28 @@ std::vector<std::string> control_sequences(std::string_view bytes, char final) {
     return found;
 }
 
-// An SGR parameter that chooses a colour: 30-38, 40-48, 90-97, 100-107 (39
-// and 49, the defaults, too).
-bool chooses_colour(std::string_view parameters) {
+// The numbers of an SGR's parameters, empty ones left out.
+std::vector<int> sgr_values(std::string_view parameters) {
+    std::vector<int> values;
     std::size_t start = 0;
     while (start <= parameters.size()) {
         const std::size_t end = std::min(parameters.find(';', start), parameters.size());
         const std::string_view parameter = parameters.substr(start, end - start);
         if (!parameter.empty()) {
-            const int value = std::stoi(std::string(parameter));
-            if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107)) {
-                return true;
-            }
+            values.push_back(std::stoi(std::string(parameter)));
         }
         start = end + 1;
     }
-    return false;
+    return values;
+}
+
+// An SGR parameter that chooses a colour: 30-38, 40-48, 90-97, 100-107 (39
+// and 49, the defaults, too).
+bool chooses_colour(std::string_view parameters) {
+    const std::vector<int> values = sgr_values(parameters);
+    return std::any_of(values.begin(), values.end(), [](int value) {
+        return (value >= 30 && value <= 49) || (value >= 90 && value <= 107);
+    });
 }
 
 // Steps through the show to the end, answering each prompt: true when every
@@ -113,6 +123,24 @@ const DescribedCase described_cases[] = {
      environment_of("no-such-terminal"),
      {ColourDepth::Colours16, GlyphSet::Utf8},
      "bX"},
+    // Colours by name: light grey as white (7), not the bright black that
+    // xterm's palette shows nearer; bright ones by 90-97 with sixteen, by
+    // bold with eight. A terminal that never answers proves no repeats.
+    {"SixteenColoursByName",
+     environment_of("xterm-16color"),
+     {ColourDepth::Colours16, GlyphSet::Utf8},
+     "b"},
+    {"EightColoursByName", environment_of("xterm"), {ColourDepth::Colours8, GlyphSet::Utf8}, "b"},
+    // Outside a UTF-8 locale too every full block is a blank on its colour,
+    // and the boxes' lines come from the line-drawing set.
+    {"PlainLocale",
+     []() {
+         TerminalEnvironment environment = environment_of("screen-256color");
+         environment.lang = "C";
+         return environment;
+     }(),
+     {ColourDepth::Colours256, GlyphSet::Ascii, screen_line_drawing},
+     "bX"},
 };
 
 class DescribedTerminal : public ::testing::TestWithParam<DescribedCase> {};
@@ -124,8 +152,15 @@ TEST_P(DescribedTerminal, ShowsTheGoldenScreensWithOnlyWhatTheDescriptionHas) {
     PtySession session({.environment = described.environment});
     session.screen().use_palette(xterm_default_palette);
     runs_through_its_golden_screens(session, described.presentation);
+    // The frames, without the question whether the terminal repeats (which
+    // this one, never answering, does not prove).
+    std::string frames = session.output();
+    const std::string probe = repeat_probe(described.presentation.glyphs);
+    if (const std::size_t at = frames.find(probe); at != std::string::npos) {
+        frames.erase(at, probe.size());
+    }
     for (const char final : described.absent_finals) {
-        EXPECT_EQ(control_sequences(session.output(), final), std::vector<std::string>{})
+        EXPECT_EQ(control_sequences(frames, final), std::vector<std::string>{})
             << "CSI ... " << final << " was sent";
     }
 }
@@ -149,24 +184,79 @@ TEST(DumbTerminal, IsRefusedWithAMessageAndLeftUntouched) {
     }
 }
 
-// Outside a UTF-8 locale the title's flag is drawn in solid blocks from the
-// terminal's line-drawing set where its description has them (screen's
-// does), and no byte from 0x80 up is sent.
-TEST(PlainLocale, DrawsTheFlagsBlocksWithTheLineDrawingSet) {
+// The description's REP is used only once the terminal's cursor report
+// shows that it repeated the probe's glyph; either way every prompt is the
+// show's own screen.
+TEST(Repeats, AreUsedOnlyWhenTheTerminalsCursorReportProvesThem) {
+    struct Case {
+        const char* report;
+        bool repeats;
+    };
+    for (const Case c : {Case{"\x1b[1;4R", true}, Case{"\x1b[1;2R", false}}) {
+        SCOPED_TRACE(c.report + 1);
+        PtySession session({.environment = environment_of("xterm-256color", "truecolor")});
+        session.answer_output = [&c](std::string_view bytes) {
+            std::string answers;
+            if (bytes.find("\x1b[6n") != std::string_view::npos) {
+                answers += c.report;
+            }
+            if (bytes.find("\x1b[c") != std::string_view::npos) {
+                answers += "\x1b[?62;22c";
+            }
+            return answers;
+        };
+        runs_through_its_golden_screens(session, truecolour);
+        std::string frames = session.output();
+        const std::string probe = repeat_probe(GlyphSet::Utf8);
+        const std::size_t probed = frames.find(probe);
+        ASSERT_NE(probed, std::string::npos);
+        frames.erase(probed, probe.size());
+        EXPECT_EQ(control_sequences(frames, 'b').empty(), !c.repeats);
+    }
+}
+
+// Outside a UTF-8 locale no byte from 0x80 up is sent.
+TEST(PlainLocale, SendsOnlyAscii) {
     TerminalEnvironment environment = environment_of("screen-256color");
     environment.lang = "C";
     PtySession session({.environment = environment});
-    // libvterm shows the line-drawing set's block as the letter, so the bytes tell.
-    constexpr std::string_view solid_block = "\x1b(00";
-    EXPECT_TRUE(session.wait_until([&](const VtermScreen&) {
-        return session.output().find(solid_block) != std::string::npos;
-    }));
+    const Presentation presentation{ColourDepth::Colours256, GlyphSet::Ascii, screen_line_drawing};
+    ASSERT_TRUE(wait_for_next_prompt(session, presentation));
     session.signal(SIGTERM);
     EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
     const auto& output = session.output();
     EXPECT_EQ(
         std::count_if(output.begin(), output.end(), [](char byte) { return (byte & 0x80) != 0; }),
         0);
+}
+
+// With sixteen colours the bright ones are 90-97 and nothing is bold; with
+// eight they are bold and 90-97 are never sent.
+TEST(NamedColours, BrightIsNinetiesWithSixteenAndBoldWithEight) {
+    for (const bool sixteen : {true, false}) {
+        SCOPED_TRACE(sixteen ? "xterm-16color" : "xterm");
+        PtySession session({.environment = environment_of(sixteen ? "xterm-16color" : "xterm")});
+        session.screen().use_palette(xterm_default_palette);
+        const Presentation presentation{sixteen ? ColourDepth::Colours16 : ColourDepth::Colours8,
+                                        GlyphSet::Utf8};
+        for (int prompt = 0; prompt < 3; ++prompt) {
+            ASSERT_TRUE(wait_for_next_prompt(session, presentation));
+            session.send("k");
+        }
+        session.signal(SIGTERM);
+        EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+        bool bright = false;
+        bool bold = false;
+        for (const std::string& parameters : control_sequences(session.output(), 'm')) {
+            for (const int value : sgr_values(parameters)) {
+                bright = bright || (value >= 90 && value <= 97);
+                bold = bold || value == 1;
+                EXPECT_FALSE(value >= 100 && value <= 107 && !sixteen) << "SGR " << parameters;
+            }
+        }
+        EXPECT_EQ(bright, sixteen);
+        EXPECT_EQ(bold, !sixteen);
+    }
 }
 
 // NO_COLOR: the whole show in monochrome, with not one colour chosen.
@@ -186,86 +276,6 @@ TEST(NoColor, ShowsTheShowWithoutAColourSequence) {
     for (const std::string& parameters : control_sequences(session.output(), 'm')) {
         EXPECT_FALSE(chooses_colour(parameters)) << "SGR " << parameters;
     }
-}
-
-// With 16 colours each text is drawn in the terminal colours that look
-// nearest, as xterm's default palette shows them, so that none becomes hard
-// to read: every letter and digit of the report stands out from its
-// background by at least 3:1.
-TEST(SixteenColours, ReportTextsAreReadableInXtermsPalette) {
-    PtySession session({.environment = environment_of("xterm")});
-    session.screen().use_palette(xterm_default_palette);
-    const Presentation presentation{ColourDepth::Colours16, GlyphSet::Utf8};
-    for (int prompt = 0; prompt < 3; ++prompt) {
-        ASSERT_TRUE(wait_for_next_prompt(session, presentation));
-        if (prompt < 2) {
-            session.send("k");
-        }
-    }
-    const VtermScreen& screen = session.screen();
-    int letters = 0;
-    for (int row = 0; row < screen.rows(); ++row) {
-        for (int column = 0; column < screen.columns(); ++column) {
-            const auto cell = screen.cell(row, column);
-            if (cell.glyph >= 0x80 || std::isalnum(static_cast<int>(cell.glyph)) == 0) {
-                continue;
-            }
-            ++letters;
-            EXPECT_GE(contrast_ratio(cell.foreground, cell.background), 3.0)
-                << "row " << row + 1 << ", column " << column + 1;
-        }
-    }
-    EXPECT_GT(letters, 40);
-}
-
-// A terminal that answers the palette question gets each VGA colour drawn in
-// the entry that looks nearest in its answer: one that shows the VGA's own
-// colours gets light grey as its light grey (7), where xterm's default
-// palette would give its dark grey (8), and the brown as its brown (3).
-TEST(SixteenColours, ColoursAreChosenFromThePaletteTheTerminalAnswers) {
-    PtySession session({.environment = environment_of("xterm")});
-    // The prompt is looked for in xterm's colours; the cells are compared by index.
-    session.screen().use_palette(xterm_default_palette);
-    ASSERT_TRUE(session.wait_until(
-        [&](const VtermScreen&) { return session.output().find("\x1b[c") != std::string::npos; }));
-    ASSERT_NE(session.output().find("\x1b]4;15;?"), std::string::npos);
-    std::string answers;
-    const auto channel = [](std::uint8_t value) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%02x%02x", value, value);
-        return std::string(digits);
-    };
-    for (int ansi = 0; ansi < 16; ++ansi) {
-        const Rgb& rgb = vga_ansi_palette[static_cast<std::size_t>(ansi)];
-        answers += "\x1b]4;" + std::to_string(ansi) + ";rgb:" + channel(rgb.red) + "/" +
-                   channel(rgb.green) + "/" + channel(rgb.blue) + "\x1b\\";
-    }
-    answers += "\x1b[?62;22c";
-    session.send(answers);
-
-    const Presentation presentation{ColourDepth::Colours16, GlyphSet::Utf8};
-    for (int prompt = 0; prompt < 3; ++prompt) {
-        ASSERT_TRUE(wait_for_next_prompt(session, presentation));
-        if (prompt < 2) {
-            session.send("k");
-        }
-    }
-    const ShowScreen report = golden_for_this_machine("report_prompt");
-    int light_grey = 0;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            const ShowCell& wanted = report.at(row, column);
-            if (wanted.code == 219) {
-                continue;  // a full block shows no background
-            }
-            const int background = background_of(wanted.attribute);
-            light_grey += background == 7 ? 1 : 0;
-            EXPECT_EQ(session.screen().cell(row - 1, column - 1).background_index,
-                      ansi_of_vga(background))
-                << "row " << row << ", column " << column;
-        }
-    }
-    EXPECT_GT(light_grey, 0);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TerminalEnvironment environment_of(const char* term, const char* colorterm, cons
 const TerminalEnvironment truecolour_utf8 =
     environment_of("xterm-256color", "truecolor", "C.UTF-8");
 const TerminalEnvironment colours256 = environment_of("xterm-256color", "", "C.UTF-8");
-const TerminalEnvironment colours16 = environment_of("xterm", "", "C.UTF-8");
+const TerminalEnvironment colours16 = environment_of("xterm-16color", "", "C.UTF-8");
+const TerminalEnvironment colours8 = environment_of("xterm", "", "C.UTF-8");
 const TerminalEnvironment plain_locale = environment_of("xterm-256color", "truecolor", "C");
 
 // The line-drawing characters of xterm-256color's description.
@@ -53,6 +54,7 @@ const ShowCase show_cases[] = {
      {ColourDepth::TrueColour, GlyphSet::Utf8}},
     {"Colours256In82x26", 26, 82, colours256, {ColourDepth::Colours256, GlyphSet::Utf8}},
     {"Colours16In84x27", 27, 84, colours16, {ColourDepth::Colours16, GlyphSet::Utf8}},
+    {"Colours8In80x25", 25, 80, colours8, {ColourDepth::Colours8, GlyphSet::Utf8}},
     {"AsciiGlyphsInThePlainLocale",
      25,
      80,

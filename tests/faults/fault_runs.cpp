@@ -97,7 +97,8 @@ bool title_visible(const VtermScreen& terminal) {
     }
     for (int row = 0; row < terminal.rows(); ++row) {
         for (int column = 0; column < terminal.columns(); ++column) {
-            if (terminal.cell(row, column).glyph == U'█') {
+            // The flag's half blocks (its full blocks are blanks on their colour).
+            if (terminal.cell(row, column).glyph == U'▄') {
                 return true;
             }
         }

@@ -18,16 +18,18 @@ struct ExpectedColour {
     }
 };
 
-ExpectedColour expected_colour(Rgb wanted, const TerminalProfile& profile, int excluded = -1) {
+// With 16 and 8 colours by name: the ANSI colour of the VGA colour's name
+// (the nearest VGA colour's, for a border colour), its dark one with 8.
+ExpectedColour expected_colour(Rgb wanted, const TerminalProfile& profile) {
     switch (profile.depth) {
     case ColourDepth::TrueColour:
         return {-1, wanted};
     case ColourDepth::Colours256:
         return {nearest_xterm256(wanted), std::nullopt};
-    case ColourDepth::Colours16: {
-        const int ansi = nearest_ansi16(wanted, profile.palette, excluded);
-        return {ansi, profile.palette[static_cast<std::size_t>(ansi)]};
-    }
+    case ColourDepth::Colours16:
+        return {ansi_of_vga(nearest_vga(wanted)), std::nullopt};
+    case ColourDepth::Colours8:
+        return {ansi_of_vga(nearest_vga(wanted) & 7), std::nullopt};
     case ColourDepth::Monochrome:
         break;
     }
@@ -76,11 +78,18 @@ ExpectedCell expected_cell(const Cell& cell, const TerminalProfile& profile) {
             expected_colour(vga_palette[static_cast<std::size_t>(background)], profile);
         expected.foreground =
             expected_colour(vga_palette[static_cast<std::size_t>(foreground)], profile);
-        if (!hidden && profile.depth == ColourDepth::Colours16 &&
-            expected.foreground.index == expected.background.index) {
-            expected.foreground = expected_colour(vga_palette[static_cast<std::size_t>(foreground)],
-                                                  profile, expected.background.index);
+        expected.bold = profile.depth == ColourDepth::Colours8 && foreground >= 8;
+    }
+    if (!hidden && cell.code == 219 && !expected.blink) {
+        // A steady full block is a blank on its colour, or in reverse video
+        // where that colour cannot be a background.
+        expected.glyph = U' ';
+        if (profile.depth == ColourDepth::Monochrome || expected.bold) {
+            expected.reverse = !expected.reverse;
+        } else {
+            expected.background = expected.foreground;
         }
+        return expected;
     }
     expected.glyph = hidden ? U' ' : expected_glyph(cell.code, profile);
     expected.full_block =

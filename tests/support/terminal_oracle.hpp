@@ -14,10 +14,12 @@ namespace cpushow::testing {
 //
 // Only what can be seen is compared: a blank's background, a full block's
 // foreground and blink, every part of any other glyph. A glyph drawn in its
-// own background shows as a blank. In true colour colours compare in exact
-// RGB; at 256 colours by the index each should take (libvterm's own cube
-// differs from xterm's); at 16 by the index and by the palette's RGB; in
-// monochrome by normal, bright and reverse video with no colour at all.
+// own background shows as a blank, and a steady full block as a blank on its
+// colour (reverse video where that cannot be a background). In true colour
+// colours compare in exact RGB; at 256 colours by the index each should take
+// (libvterm's own cube differs from xterm's); at 16 and 8 by the index of the
+// colour's name, bright by bold at 8; in monochrome by normal, bright and
+// reverse video with no colour at all.
 std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cells& cells,
                              int border, const TerminalProfile& profile);
 

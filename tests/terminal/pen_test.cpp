@@ -58,6 +58,10 @@ TEST(TerminalColour, EachDepthTakesItsOwnForm) {
     EXPECT_EQ(terminal_colour(red, ColourDepth::Colours16), TerminalColour::indexed(1));
     EXPECT_EQ(terminal_colour(vga_palette[14], ColourDepth::Colours16),
               TerminalColour::indexed(11));
+    // Light grey is white by name, though bright black may look nearer.
+    EXPECT_EQ(terminal_colour(vga_palette[7], ColourDepth::Colours16), TerminalColour::indexed(7));
+    EXPECT_EQ(terminal_colour(vga_palette[14], ColourDepth::Colours8), TerminalColour::indexed(3));
+    EXPECT_EQ(terminal_colour(red, ColourDepth::Monochrome), TerminalColour{});
 }
 
 TEST(PenChange, BoldAndReverseTurnOnAloneAndOffWithAReset) {

@@ -43,7 +43,6 @@ public:
     explicit RenderedTerminal(TerminalProfile profile)
         : profile_(profile), terminal_(profile.size.rows, profile.size.columns) {
         terminal_.feed(terminal_modes::enter);
-        terminal_.use_palette(profile.palette);
     }
 
     std::string show(const Cells& cells, int border) {
@@ -159,9 +158,8 @@ struct Layout {
     ColourDepth depth;
     GlyphSet glyphs = GlyphSet::Utf8;
     TerminalCapabilities capabilities{};
-    AnsiPalette palette = vga_ansi_palette;
 
-    TerminalProfile profile() const { return {size, depth, glyphs, capabilities, palette}; }
+    TerminalProfile profile() const { return {size, depth, glyphs, capabilities}; }
 };
 
 std::string layout_name(const ::testing::TestParamInfo<Layout>& info) { return info.param.name; }
@@ -327,12 +325,10 @@ const Layout layouts[] = {
     {"TooNarrow79x25", {25, 79}, ColourDepth::Colours256},
     {"XtermTrueColour", {25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8, xterm_like},
     {"Xterm256ColoursLarger", {30, 100}, ColourDepth::Colours256, GlyphSet::Utf8, xterm_like},
-    {"Xterm16ColoursXtermPalette",
-     {26, 81},
-     ColourDepth::Colours16,
-     GlyphSet::Utf8,
-     xterm_like,
-     xterm_default_palette},
+    {"Xterm16ColoursOddMargins", {26, 81}, ColourDepth::Colours16, GlyphSet::Utf8, xterm_like},
+    {"Xterm8Colours", {25, 80}, ColourDepth::Colours8, GlyphSet::Utf8, xterm_like},
+    {"Console8ColoursAsciiLarger", {30, 100}, ColourDepth::Colours8, GlyphSet::Ascii, console_like},
+    {"Plain8ColoursAscii", {25, 80}, ColourDepth::Colours8, GlyphSet::Ascii},
     {"XtermAsciiLineDrawing", {30, 100}, ColourDepth::Colours256, GlyphSet::Ascii, xterm_like},
     {"ScreenAsciiLineDrawing", {25, 80}, ColourDepth::Colours256, GlyphSet::Ascii, screen_like},
     {"Screen256ColoursRows24", {24, 80}, ColourDepth::Colours256, GlyphSet::Utf8, screen_like},
@@ -398,7 +394,6 @@ TEST(Renderer, AFrameReadInPiecesShowsTheSameScreen) {
         SCOPED_TRACE(piece);
         testing::VtermScreen pieces(profile.size.rows, profile.size.columns);
         pieces.feed(terminal_modes::enter);
-        pieces.use_palette(profile.palette);
         for (std::size_t at = 0; at < bytes.size(); at += piece) {
             pieces.feed(std::string_view(bytes).substr(at, piece));
         }
@@ -441,7 +436,8 @@ TEST(Renderer, OnlyTheChangedCellsArePrinted) {
         }
         for (std::size_t at = 0; at < cells.size(); ++at) {
             if (touched[at]) {
-                changed += cp437::unicode[cells[at].code];
+                // A full block is a blank on its colour.
+                changed += cells[at].code == 219 ? U' ' : cp437::unicode[cells[at].code];
             }
         }
         EXPECT_EQ(printed(shown.show(cells, 5)), changed) << "round " << round;
@@ -781,14 +777,55 @@ TEST(RendererSequences, WhatCannotBeSeenNeedsNoColourChange) {
     RenderedTerminal shown({{25, 80}, ColourDepth::TrueColour, GlyphSet::Utf8});
     Cells cells = filled({'x', 0x1F});  // white on blue
     shown.show(cells, 0);
-    // Blanks in blue with another foreground, then full blocks in white on another background.
+    // Blanks in blue with another foreground, then full blocks in blue,
+    // blanks on blue themselves, on another background.
     for (int column = 0; column < 10; ++column) {
         cells[index_of(5, column)] = {' ', 0x1E};
-        cells[index_of(5, column + 10)] = {219, 0x4F};
+        cells[index_of(5, column + 10)] = {219, 0x41};
     }
     const std::string bytes = shown.show(cells, 0);
     EXPECT_EQ(count_final(bytes, "m"), 0u) << bytes;
     EXPECT_EQ(shown.mismatch(), "");
+}
+
+// A steady full block is a cell of its colour: a blank on it, in every
+// depth and glyph set (no block glyph to leave seams, no '#'), or in reverse
+// video where the colour cannot be a background (bright by bold, or no
+// colours at all). A blinking one stays a glyph, since blanks cannot blink.
+TEST(RendererSequences, AFullBlockIsABlankOnItsColour) {
+    struct Case {
+        ColourDepth depth;
+        GlyphSet glyphs;
+        Attribute attribute;
+        bool reverse;
+    };
+    const Case cases[] = {
+        {ColourDepth::TrueColour, GlyphSet::Utf8, 0x4F, false},
+        {ColourDepth::Colours256, GlyphSet::Ascii, 0x4F, false},
+        {ColourDepth::Colours16, GlyphSet::Ascii, 0x4F, false},
+        {ColourDepth::Colours8, GlyphSet::Utf8, 0x47, false},
+        {ColourDepth::Colours8, GlyphSet::Ascii, 0x4F, true},
+        {ColourDepth::Monochrome, GlyphSet::Ascii, 0x07, true},
+        {ColourDepth::Monochrome, GlyphSet::Utf8, 0x70, false},  // a black block: reverse undone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.depth) << " "
+                                          << static_cast<int>(c.glyphs) << " " << int(c.attribute));
+        RenderedTerminal shown({{25, 80}, c.depth, c.glyphs, xterm_like});
+        Cells cells = filled({'x', 0x07});
+        for (int column = 0; column < 30; ++column) {
+            cells[index_of(3, column)] = {219, c.attribute};
+        }
+        cells[index_of(4, 0)] = {219, static_cast<Attribute>(c.attribute | 0x80)};
+        const std::string bytes = shown.show(cells, 0);
+        ASSERT_EQ(shown.mismatch(), "");
+        const std::u32string glyphs = printed(bytes);
+        EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), U'#'), c.glyphs == GlyphSet::Ascii);
+        EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), U'█'), c.glyphs == GlyphSet::Utf8);
+        const auto cell = shown.terminal().cell(3, 5);
+        EXPECT_EQ(cell.glyph, U' ');
+        EXPECT_EQ(cell.reverse, c.reverse);
+    }
 }
 
 TEST(RendererSequences, AClearInTheCommonestBackgroundDrawsItsBlanks) {

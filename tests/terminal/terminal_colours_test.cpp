@@ -63,18 +63,18 @@ TEST(AnsiColours, VgaColoursMapByTheStandardCorrespondence) {
     }
 }
 
-TEST(AnsiColours, EachVgaColourIsNearestToItsOwnAnsiColour) {
+TEST(VgaColours, EachVgaColourIsItsOwnNearest) {
     for (int vga = 0; vga < 16; ++vga) {
-        EXPECT_EQ(nearest_ansi16(vga_palette[static_cast<std::size_t>(vga)]), ansi_of_vga(vga))
-            << "VGA " << vga;
+        EXPECT_EQ(nearest_vga(vga_palette[static_cast<std::size_t>(vga)]), vga) << "VGA " << vga;
     }
 }
 
-TEST(AnsiColours, BorderColoursFallToTheClosestTextColour) {
-    EXPECT_EQ(nearest_ansi16(border_rgb(14)), ansi_of_vga(7));   // (170,170,85): light grey
-    EXPECT_EQ(nearest_ansi16(border_rgb(2)), ansi_of_vga(2));    // exact green
-    EXPECT_EQ(nearest_ansi16(border_rgb(63)), ansi_of_vga(15));  // white
-    EXPECT_EQ(nearest_ansi16(border_rgb(32)), ansi_of_vga(0));   // (85,0,0): a tie, lower wins
+TEST(VgaColours, BorderColoursFallToTheClosestTextColour) {
+    EXPECT_EQ(nearest_vga(border_rgb(14)), 7);   // (170,170,85): light grey
+    EXPECT_EQ(nearest_vga(border_rgb(2)), 2);    // exact green
+    EXPECT_EQ(nearest_vga(border_rgb(20)), 6);   // exact brown
+    EXPECT_EQ(nearest_vga(border_rgb(63)), 15);  // white
+    EXPECT_EQ(nearest_vga(border_rgb(32)), 0);   // (85,0,0): a tie, lower wins
 }
 
 TEST(Xterm256, VgaColoursTakeTheirClosestCubeOrGreyEntry) {
@@ -137,9 +137,12 @@ TEST(ColourDepth, ChosenFromColortermThenTheDescription) {
         {"", 256, false, ColourDepth::Colours256},
         {"yes", 256, false, ColourDepth::Colours256},
         {"", 255, false, ColourDepth::Colours16},
-        {"", 8, false, ColourDepth::Colours16},
+        {"", 16, false, ColourDepth::Colours16},
+        {"", 15, false, ColourDepth::Colours8},
+        {"", 8, false, ColourDepth::Colours8},
+        {"", 7, false, ColourDepth::Colours16},
         {"", -1, false, ColourDepth::Colours16},
-        {"256color", 8, false, ColourDepth::Colours16},
+        {"256color", 8, false, ColourDepth::Colours8},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(colour_depth_from(c.colorterm, c.colours, c.direct), c.depth)

@@ -32,9 +32,25 @@ TEST(TerminalModes, WithAutowrapOffTheLastCellNeverScrolls) {
     EXPECT_EQ(terminal.row_text(1), "wxy!");
 }
 
-TEST(TerminalModes, LeavingEndsAnOpenFrameAndResetsThePen) {
-    EXPECT_TRUE(terminal_modes::leave.starts_with(terminal_modes::synchronised_end));
-    EXPECT_NE(terminal_modes::leave.find(terminal_modes::sgr_reset), std::string_view::npos);
+// Where the terminal has no alternate screen the last frame stays: leaving
+// resets the pen and puts the cursor in the first column of the last row,
+// and ends no synchronised update (each frame ends its own).
+TEST(TerminalModes, LeavingPutsThePlainCursorAtTheStartOfTheLastRow) {
+    for (const int rows : {25, 24, 50}) {
+        testing::VtermScreen terminal(rows, 80);
+        terminal.feed("\x1b[5;7H\x1b[1;31m");
+        const std::string_view without_alternate_screen =
+            terminal_modes::leave.substr(0, terminal_modes::leave.find("\x1b[?1049l"));
+        terminal.feed(without_alternate_screen);
+        terminal.feed("x");
+        EXPECT_EQ(terminal.cursor_row(), rows - 1);
+        EXPECT_EQ(terminal.cursor_column(), 1);
+        const auto cell = terminal.cell(rows - 1, 0);
+        EXPECT_EQ(cell.glyph, U'x');
+        EXPECT_FALSE(cell.bold);
+        EXPECT_EQ(cell.foreground_index, -1);
+    }
+    EXPECT_EQ(terminal_modes::leave.find(terminal_modes::synchronised_end), std::string_view::npos);
     EXPECT_NE(terminal_modes::leave.find("\x1b[?7h"), std::string_view::npos);
 }
 

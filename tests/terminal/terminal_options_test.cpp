@@ -56,11 +56,11 @@ const DescribedCase described_cases[] = {
     // name                   TERM               COLORTERM    NO_COLOR refused depth           REP    ECH    EL     bce    block
     {"Xterm256",              "xterm-256color",  "",          false,   false,  D::Colours256,  true,  true,  true,  true,  false},
     {"XtermDirect",           "xterm-direct",    "",          false,   false,  D::TrueColour,  true,  true,  true,  true,  false},
-    {"XtermEightColours",     "xterm",           "",          false,   false,  D::Colours16,   true,  true,  true,  true,  false},
+    {"XtermEightColours",     "xterm",           "",          false,   false,  D::Colours8,    true,  true,  true,  true,  false},
     {"Xterm256WithTruecolor", "xterm-256color",  "truecolor", false,   false,  D::TrueColour,  true,  true,  true,  true,  false},
     {"Screen256",             "screen-256color", "",          false,   false,  D::Colours256,  false, false, true,  false, true},
     {"Tmux256",               "tmux-256color",   "",          false,   false,  D::Colours256,  false, false, true,  false, true},
-    {"LinuxConsole",          "linux",           "",          false,   false,  D::Colours16,   false, true,  true,  true,  true},
+    {"LinuxConsole",          "linux",           "",          false,   false,  D::Colours8,    false, true,  true,  true,  true},
     {"Vt100",                 "vt100",           "",          false,   false,  D::Colours16,   false, false, true,  false, false},
     {"Dumb",                  "dumb",            "",          false,   true,   D::Colours16,   false, false, false, false, false},
     {"LinePrinter",           "lpr",             "",          false,   true,   D::Colours16,   false, false, false, false, false},
@@ -76,35 +76,6 @@ const DescribedCase described_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDescriptions, ::testing::ValuesIn(described_cases),
                          case_name);
-
-// Only sixteen-colour output depends on the palette, and a terminal that sets
-// its palette entries other than by OSC 4 may print the question instead.
-TEST(TerminalOptions, ThePaletteIsAskedForWithSixteenColoursOfTerminalsThatSpeakOsc4) {
-    struct Case {
-        const char* term;
-        bool no_color;
-        bool ask;
-    };
-    const Case cases[] = {
-        {"xterm", false, true},
-        {"xterm-16color", false, true},
-        {"no-such-terminal", false, true},
-        {"", false, true},
-        {"linux", false, false},
-        {"putty", false, false},
-        {"xterm-256color", false, false},
-        {"xterm-direct", false, false},
-        {"xterm", true, false},
-    };
-    for (const Case& c : cases) {
-        TerminalEnvironment environment;
-        environment.no_color = c.no_color;
-        EXPECT_EQ(terminal_options_for(c.term, read_terminal_description(c.term), environment)
-                      .ask_palette,
-                  c.ask)
-            << c.term << (c.no_color ? " with NO_COLOR" : "");
-    }
-}
 
 TEST(TerminalOptions, TheLocaleDecidesTheGlyphs) {
     const TerminalDescription xterm = read_terminal_description("xterm-256color");

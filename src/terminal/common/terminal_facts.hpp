@@ -12,8 +12,10 @@
 namespace cpushow {
 
 // How many colours the terminal shows, and how it is asked for them.
+// Colours16 and Colours8 are the ANSI colours, chosen by name (what they look
+// like is the user's choice); Colours8 shows the bright eight by bold.
 // Monochrome: none at all, only the attributes a monochrome display has.
-enum class ColourDepth { TrueColour, Colours256, Colours16, Monochrome };
+enum class ColourDepth { TrueColour, Colours256, Colours16, Colours8, Monochrome };
 
 // What the sixteen ANSI colours look like on a terminal, by ANSI colour number.
 using AnsiPalette = std::array<Rgb, 16>;
@@ -35,8 +37,7 @@ inline constexpr AnsiPalette vga_ansi_palette = [] {
     return palette;
 }();
 
-// The palette most terminals start with, and the one assumed when a terminal
-// does not say what it shows.
+// The palette most terminals start with.
 inline constexpr AnsiPalette xterm_default_palette = {{
     {0, 0, 0},
     {205, 0, 0},
@@ -92,8 +93,6 @@ struct TerminalProfile {
     ColourDepth depth = ColourDepth::TrueColour;
     GlyphSet glyphs = GlyphSet::Utf8;
     TerminalCapabilities capabilities{};
-    // What the sixteen ANSI colours look like there, for sixteen-colour output.
-    AnsiPalette palette = vga_ansi_palette;
     bool operator==(const TerminalProfile&) const = default;
 };
 

@@ -11,10 +11,14 @@ inline constexpr std::string_view enter =
     "\x1b[?7l"      // DECAWM: autowrap off, so the last cell can never scroll
     "\x1b[?2004h";  // bracketed paste: a paste comes marked, and is one key
 
+// Where there is no alternate screen (GNU screen's default) the last frame
+// stays: the cursor goes to the first column of the last row (a CUP past
+// the end stops there), as after curses programs, so that the shell's next
+// prompt starts a line of its own.
 inline constexpr std::string_view leave =
-    "\x1b[?2026l"   // synchronised update off, in case a frame was cut short
     "\x1b[?2004l"   // bracketed paste off
     "\x1b[0m"       // SGR: plain colours
+    "\x1b[9999H"    // CUP: the first column of the last row
     "\x1b[?7h"      // DECAWM: autowrap on
     "\x1b[?25h"     // DECTCEM: show the cursor
     "\x1b[?1049l";  // back to the main screen

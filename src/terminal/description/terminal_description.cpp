@@ -123,7 +123,6 @@ TerminalDescription read_terminal_description(const std::string& name) {
     if (has_string("smacs") && has_string("rmacs")) {
         description.alternate_characters = string_of("acsc");
     }
-    description.initialize_colour = string_of("initc");
     del_curterm(cur_term);
     return description;
 }

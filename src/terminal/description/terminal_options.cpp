@@ -11,7 +11,6 @@ namespace cpushow {
 namespace {
 
 constexpr int direct_colour_count = 1 << 24;
-constexpr std::string_view osc_palette_entry = "\x1b]4;";
 
 std::string_view environment(const char* name) {
     const char* value = std::getenv(name);
@@ -34,6 +33,10 @@ ColourDepth colour_depth_from(std::string_view colorterm, int colours, bool dire
     if (colours >= 256) {
         return ColourDepth::Colours256;
     }
+    if (colours >= 8 && colours < 16) {
+        return ColourDepth::Colours8;
+    }
+    // Sixteen, or none said: the sixteen that nearly every terminal has.
     return ColourDepth::Colours16;
 }
 
@@ -61,9 +64,6 @@ TerminalOptions terminal_options_for(std::string_view name, const TerminalDescri
     if (environment.no_color) {
         options.depth = ColourDepth::Monochrome;
     }
-    options.ask_palette = options.depth == ColourDepth::Colours16 &&
-                          (description.initialize_colour.empty() ||
-                           description.initialize_colour.starts_with(osc_palette_entry));
     return options;
 }
 

@@ -21,7 +21,6 @@ struct TerminalDescription {
     bool erase_line = false;           // el
     bool background_erase = false;     // bce
     std::string alternate_characters;  // acsc, where smacs and rmacs are given too
-    std::string initialize_colour;     // initc: how a palette entry is set
 };
 
 // The description of a terminal name; one not found where the name is empty
@@ -41,17 +40,16 @@ struct TerminalOptions {
     int out_fd = 1;
     ColourDepth depth = ColourDepth::TrueColour;
     GlyphSet glyphs = GlyphSet::Utf8;
+    // As the description says; the host uses REP only once the terminal
+    // has shown that it repeats (see repeat_probe).
     TerminalCapabilities capabilities{};
-    // Ask the terminal what its sixteen colours look like (OSC 4): with
-    // sixteen colours, unless its description sets palette entries some
-    // other way, which says it does not speak OSC 4 (as the Linux console).
-    bool ask_palette = false;
     // Set when the terminal cannot show the show: why, in one line.
     std::optional<std::string> refusal;
 };
 
 // COLORTERM "truecolor" or "24bit", the RGB flag or 2^24 colours give true
-// colour; otherwise 256 colours or more give the 256 palette; otherwise 16.
+// colour; otherwise 256 colours or more give the 256 palette, 8 to 15 give
+// eight; otherwise (16, or none given) sixteen.
 ColourDepth colour_depth_from(std::string_view colorterm, int colours, bool direct_colour);
 
 // The options for the terminal named `name` with this description. A

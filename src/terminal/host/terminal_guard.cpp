@@ -215,6 +215,10 @@ void TerminalGuard::release() {
     taken_ = false;
     const auto give_up = std::chrono::steady_clock::now() + give_back_writing;
     std::string modes_off;
+    if (frame_under_way_) {
+        modes_off += terminal_modes::synchronised_end;
+        frame_under_way_ = false;
+    }
     modes_off += undo_;
     if (key_reports_) {
         modes_off += terminal_modes::key_reports_off;

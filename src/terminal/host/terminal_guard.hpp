@@ -41,6 +41,9 @@ public:
     // screen (the kitty image), written first on every way out, the crash's
     // included. `bytes` must outlive the guard (a constant).
     void undo_on_leave(std::string_view bytes);
+    // Whether a frame is being written: one cut short is ended (its
+    // synchronised update) first thing when the terminal is given back.
+    void frame_under_way(bool under_way) { frame_under_way_ = under_way; }
     // The settings found, which the show's signal keys come from.
     const termios& saved() const { return saved_; }
 
@@ -56,6 +59,7 @@ private:
     bool taken_ = false;
     bool key_reports_ = false;
     std::string_view undo_{};
+    bool frame_under_way_ = false;
 };
 
 }  // namespace cpushow

@@ -13,8 +13,8 @@
 #include "system/local_clock.hpp"
 #include "system/os_version.hpp"
 #include "terminal/common/terminal_modes.hpp"
-#include "terminal/input/palette_query.hpp"
 #include "terminal/input/picture_query.hpp"
+#include "terminal/input/repeat_probe.hpp"
 
 namespace cpushow {
 
@@ -40,9 +40,8 @@ std::vector<std::string> startup_questions(const TerminalOptions& options, bool 
         const std::vector<std::string> pictures = picture_questions();
         questions.insert(questions.end(), pictures.begin(), pictures.end());
     }
-    if (options.ask_palette) {
-        const std::vector<std::string> palette = palette_questions();
-        questions.insert(questions.end(), palette.begin(), palette.end());
+    if (options.capabilities.repeat) {
+        questions.push_back(repeat_probe(options.glyphs));
     }
     return questions;
 }
@@ -64,8 +63,9 @@ TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixel
         pixels_ = Pixels::Awaiting;
         pixels_font_ = *pixels_font;
     }
-    profile_ = {query_size(), options.depth, options.glyphs, options.capabilities,
-                xterm_default_palette};
+    profile_ = {query_size(), options.depth, options.glyphs, options.capabilities};
+    // Repeats wait for the terminal to show that it makes them.
+    profile_.capabilities.repeat = false;
     take_in_foreground();
     const termios& found = guard_.saved();
     if ((found.c_lflag & ISIG) != 0) {
@@ -427,24 +427,17 @@ void TerminalHost::drop_keys_while_hidden() {
 void TerminalHost::take_answers() {
     const std::vector<std::string>& answers = query_.answers();
     for (; answers_taken_ < answers.size(); ++answers_taken_) {
-        if (is_key_flags_answer(answers[answers_taken_])) {
+        const std::string& answer = answers[answers_taken_];
+        if (is_key_flags_answer(answer)) {
             guard_.report_all_keys();
+        }
+        // The frames from now on may repeat; what is shown stays as it is.
+        if (options_.capabilities.repeat && proves_repeat(answer)) {
+            profile_.capabilities.repeat = true;
         }
     }
     if (pixels_ == Pixels::Awaiting && query_.answered()) {
         decide_pixels(true);
-    }
-    // Once the fence is answered every palette entry that will come has come:
-    // the colours are chosen again from what the terminal shows, at once.
-    if (options_.ask_palette && query_.answered() && !palette_taken_) {
-        palette_taken_ = true;
-        const AnsiPalette shown = palette_from_answers(answers, xterm_default_palette);
-        if (shown != profile_.palette) {
-            profile_.palette = shown;
-            if (drawn_ && (pixels_ == Pixels::NotAsked || pixels_ == Pixels::Text)) {
-                write_out(renderer_.frame(profile_));
-            }
-        }
     }
 }
 
@@ -456,10 +449,15 @@ void TerminalHost::raise_signal_keys() {
 }
 
 void TerminalHost::write_out(std::string_view bytes) {
+    // A frame cut short (an ending signal came while its write waited)
+    // leaves the terminal holding back what it shows: the give-back ends it.
+    const bool frame = bytes.starts_with(terminal_modes::synchronised_begin);
+    guard_.frame_under_way(frame);
     const bool written = write_all(options_.out_fd, bytes, [] { end_if_asked(); });
     if (!written) {
         terminal_gone();
     }
+    guard_.frame_under_way(false);
 }
 
 TerminalSize TerminalHost::query_size() const {

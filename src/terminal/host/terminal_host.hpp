@@ -99,11 +99,10 @@ private:
     Renderer renderer_;
     KeyParser parser_;
     // Does the terminal report every key, modifiers alone included? And,
-    // where the options say so, what do its sixteen colours look like?
+    // where its description says it repeats glyphs, does it?
     StartupQuery query_;
     KeyParser::Clock::time_point asked_at_{};  // when the start-up questions went out
     std::size_t answers_taken_ = 0;
-    bool palette_taken_ = false;  // the answered palette is in profile_
     TerminalProfile profile_;
     bool drawn_ = false;  // a screen has been presented and can be redrawn
 

@@ -21,7 +21,7 @@ AttributeLook monochrome_look(Attribute attribute) {
 
 }  // namespace
 
-std::array<AttributeLook, 256> attribute_looks(ColourDepth depth, const AnsiPalette& palette) {
+std::array<AttributeLook, 256> attribute_looks(ColourDepth depth) {
     std::array<AttributeLook, 256> looks{};
     if (depth == ColourDepth::Monochrome) {
         for (std::size_t attribute = 0; attribute < looks.size(); ++attribute) {
@@ -31,7 +31,7 @@ std::array<AttributeLook, 256> attribute_looks(ColourDepth depth, const AnsiPale
     }
     std::array<TerminalColour, 16> colours{};
     for (std::size_t vga = 0; vga < colours.size(); ++vga) {
-        colours[vga] = terminal_colour(vga_palette[vga], depth, palette);
+        colours[vga] = terminal_colour(vga_palette[vga], depth);
     }
     for (std::size_t attribute = 0; attribute < looks.size(); ++attribute) {
         const auto decoded = static_cast<Attribute>(attribute);
@@ -39,21 +39,17 @@ std::array<AttributeLook, 256> attribute_looks(ColourDepth depth, const AnsiPale
         const auto background = static_cast<std::size_t>(background_of(decoded));
         AttributeLook& look = looks[attribute];
         look.pen = {colours[foreground], colours[background], blinks(decoded)};
-        if (foreground == background) {
-            look.hidden = true;
-        } else if (depth == ColourDepth::Colours16 && look.pen.foreground == look.pen.background) {
-            look.pen.foreground = TerminalColour::indexed(
-                nearest_ansi16(vga_palette[foreground], palette, look.pen.background.index));
-        }
+        look.pen.bold = depth == ColourDepth::Colours8 && (foreground & intensity) != 0;
+        look.hidden = foreground == background;
     }
     return looks;
 }
 
-Pen border_pen(int border, ColourDepth depth, const AnsiPalette& palette) {
+Pen border_pen(int border, ColourDepth depth) {
     if (depth == ColourDepth::Monochrome) {
         return {};
     }
-    const TerminalColour colour = terminal_colour(border_rgb(border), depth, palette);
+    const TerminalColour colour = terminal_colour(border_rgb(border), depth);
     return {colour, colour, false};
 }
 

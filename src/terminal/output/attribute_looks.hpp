@@ -15,21 +15,22 @@ struct AttributeLook {
     bool operator==(const AttributeLook&) const = default;
 };
 
-// The look of every attribute at this depth, the sixteen colours chosen by
-// what the terminal's `palette` shows.
+// The look of every attribute at this depth.
 //
-// With sixteen colours each VGA colour takes the nearest entry of the palette;
-// where a foreground would then fall on its own background although the VGA
-// shows them apart, it takes the next nearest, so that no text vanishes.
-// A foreground the same as its background hides the glyph.
+// With 16 and 8 colours each VGA colour is the terminal's colour of the same
+// name; with 8, a bright foreground is its dark namesake in bold, which
+// terminals show bright. A foreground the same as its background hides the
+// glyph.
 //
 // Monochrome shows attributes as a monochrome display does: black on light
 // grey in reverse video, black on black not at all, and everything else
 // normal, bright where the foreground's intensity bit is set; blinking as the
 // attribute says.
-std::array<AttributeLook, 256> attribute_looks(ColourDepth depth, const AnsiPalette& palette);
+std::array<AttributeLook, 256> attribute_looks(ColourDepth depth);
 
-// The pen of the blanks around the screen, in the border colour.
-Pen border_pen(int border, ColourDepth depth, const AnsiPalette& palette);
+// The pen of the blanks around the screen, in the border colour: with 16 and
+// 8 colours the one named as the nearest VGA colour (in the dark eight with 8,
+// which has no bright background).
+Pen border_pen(int border, ColourDepth depth);
 
 }  // namespace cpushow

@@ -38,14 +38,16 @@ void append_colour(std::string& parameters, const TerminalColour& colour, int ba
 
 }  // namespace
 
-TerminalColour terminal_colour(Rgb wanted, ColourDepth depth, const AnsiPalette& palette) {
+TerminalColour terminal_colour(Rgb wanted, ColourDepth depth) {
     switch (depth) {
     case ColourDepth::TrueColour:
         return TerminalColour::direct(wanted);
     case ColourDepth::Colours256:
         return TerminalColour::indexed(nearest_xterm256(wanted));
     case ColourDepth::Colours16:
-        return TerminalColour::indexed(nearest_ansi16(wanted, palette));
+        return TerminalColour::indexed(ansi_of_vga(nearest_vga(wanted)));
+    case ColourDepth::Colours8:
+        return TerminalColour::indexed(ansi_of_vga(nearest_vga(wanted) & 7));
     case ColourDepth::Monochrome:
         break;
     }

@@ -24,11 +24,12 @@ struct TerminalColour {
 };
 
 // The colour that shows `wanted` best at this depth: itself in true colour,
-// else the nearest of the xterm-256 cube and grey ramp, else the nearest of
-// the 16 ANSI colours as the terminal's `palette` shows them. Monochrome has
-// only the default.
-TerminalColour terminal_colour(Rgb wanted, ColourDepth depth,
-                               const AnsiPalette& palette = vga_ansi_palette);
+// else the nearest of the xterm-256 cube and grey ramp. With 16 colours the
+// ANSI colour named as the nearest VGA colour (brown is yellow, light grey
+// white, the bright eight 8-15), whatever the user's palette makes of it;
+// with 8 the dark one of that name, as a bright colour is bold there.
+// Monochrome has only the default.
+TerminalColour terminal_colour(Rgb wanted, ColourDepth depth);
 
 // The terminal's drawing state (its SGR state) as far as the show uses it.
 // Bold and reverse are what a monochrome display has instead of colours.

@@ -15,6 +15,7 @@ constexpr std::string_view erase_to_line_end = "\x1b[K";  // EL
 constexpr std::string_view line_drawing_on = "\x1b(0";    // G0 is the line-drawing set
 constexpr std::string_view line_drawing_off = "\x1b(B";   // G0 is ASCII again
 constexpr std::uint8_t space = 32;
+constexpr std::uint8_t full_block = 219;
 
 }  // namespace
 
@@ -33,18 +34,43 @@ void Renderer::invalidate() {
 }
 
 void Renderer::use_profile(const TerminalProfile& terminal) {
-    const bool colours_change =
-        terminal.depth != profile_.depth || terminal.palette != profile_.palette;
+    const bool colours_change = terminal.depth != profile_.depth;
     const bool glyphs_change = terminal.glyphs != profile_.glyphs ||
                                terminal.capabilities.alternates != profile_.capabilities.alternates;
     profile_ = terminal;
     if (colours_change || !tables_made_) {
-        looks_ = attribute_looks(profile_.depth, profile_.palette);
+        looks_ = attribute_looks(profile_.depth);
     }
     if (glyphs_change || !tables_made_) {
         glyphs_ = glyph_table(profile_.glyphs, profile_.capabilities.alternates);
     }
+    if (colours_change || glyphs_change || !tables_made_) {
+        make_block_cells();
+    }
     tables_made_ = true;
+}
+
+void Renderer::make_block_cells() {
+    // A full block is a cell of its colour: a blank on that colour shows it
+    // in every font and locale, where a block glyph may leave seams or
+    // become '#'. Where the colour cannot be a background (a bright one
+    // shown by bold, or monochrome) the blank is in reverse video. Only a
+    // blinking block stays a glyph, since a blank cannot blink.
+    const std::uint8_t blank = glyphs_[space].canonical;
+    for (std::size_t attribute = 0; attribute < block_cells_.size(); ++attribute) {
+        const AttributeLook& look = looks_[attribute];
+        ShownCell& cell = block_cells_[attribute];
+        cell = {look.hidden ? blank : glyphs_[full_block].canonical, look.pen};
+        if (look.hidden || look.pen.blink) {
+            continue;
+        }
+        cell.glyph = blank;
+        if (profile_.depth == ColourDepth::Monochrome || look.pen.bold) {
+            cell.pen.reverse = !cell.pen.reverse;
+        } else {
+            cell.pen.background = cell.pen.foreground;
+        }
+    }
 }
 
 std::string Renderer::frame(const TextScreen::Cells& cells, int border,
@@ -55,10 +81,15 @@ std::string Renderer::frame(const TextScreen::Cells& cells, int border,
 }
 
 std::string Renderer::frame(const TerminalProfile& terminal) {
-    if (terminal != profile_) {
+    // Whether runs may be repeated changes only how later cells are written,
+    // not what the terminal shows.
+    TerminalProfile same_repeat = terminal;
+    same_repeat.capabilities.repeat = profile_.capabilities.repeat;
+    if (same_repeat != profile_) {
         invalidate();
         use_profile(terminal);
     }
+    profile_.capabilities.repeat = terminal.capabilities.repeat;
     const int rows = profile_.size.rows;
     const int columns = profile_.size.columns;
     if (rows <= 0 || columns <= 0) {
@@ -69,7 +100,7 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
         return {};  // the notice depends on the size alone, and the size has not changed
     }
 
-    const Pen margin = border_pen(kept_border_, profile_.depth, profile_.palette);
+    const Pen margin = border_pen(kept_border_, profile_.depth);
     const auto make_row = [&](int row) {
         if (placement.fits) {
             wanted_row(row, placement, margin);
@@ -133,8 +164,10 @@ void Renderer::wanted_row(int row, const Placement& placement, const Pen& margin
     for (std::size_t column = 0; column < static_cast<std::size_t>(screen_columns); ++column) {
         const Cell& cell = kept_cells_[first + column];
         const AttributeLook& look = looks_[cell.attribute];
-        wanted_[static_cast<std::size_t>(placement.left) + column] = {
-            look.hidden ? blank : glyphs_[cell.code].canonical, look.pen};
+        wanted_[static_cast<std::size_t>(placement.left) + column] =
+            cell.code == full_block
+                ? block_cells_[cell.attribute]
+                : ShownCell{look.hidden ? blank : glyphs_[cell.code].canonical, look.pen};
     }
 }
 

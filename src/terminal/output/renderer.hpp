@@ -25,12 +25,15 @@ std::vector<std::string> small_terminal_notice(TerminalSize size);
 //
 // Each frame is one string wrapped in synchronised-update mode, or empty when
 // the terminal already shows the wanted screen. Only cells that look changed
-// are written, each code as its glyph (never a control byte), with the
-// shortest cursor moves and only the SGR changes that can be seen: a blank
-// keeps the pen's foreground, a full block its background. Where the terminal
-// has them, runs of a glyph are repeated (REP) and runs of blanks erased (ECH,
-// EL; in a colour only where erases take the current background). The cells
-// around the screen are blanks in the border colour.
+// are written, each code as its glyph (never a control byte) but the full
+// block, which is a blank on its colour (in reverse video where that colour
+// cannot be a background), with the shortest cursor moves and only the SGR
+// changes that can be seen: a blank keeps the pen's foreground, a blinking
+// full block its background. Where the terminal has them, runs of a glyph are
+// repeated (REP: only where the terminal has shown it repeats, see
+// TerminalCapabilities) and runs of blanks erased (ECH, EL; in a colour only
+// where erases take the current background). The cells around the screen are
+// blanks in the border colour. A change of `repeat` alone changes no cell.
 //
 // The terminal must have autowrap off (DECAWM reset, as terminal_modes::enter
 // leaves it): the renderer writes the last column, the bottom-right cell
@@ -61,6 +64,7 @@ private:
     };
 
     void use_profile(const TerminalProfile& terminal);
+    void make_block_cells();
     void wanted_row(int row, const Placement& placement, const Pen& margin);
     void notice_row(int row);
     void clear(std::string& out, const std::function<void(int)>& make_row);
@@ -85,6 +89,7 @@ private:
 
     TerminalProfile profile_{};
     std::array<AttributeLook, 256> looks_{};
+    std::array<ShownCell, 256> block_cells_{};  // how a full block shows, by attribute
     GlyphTable glyphs_{};
     bool tables_made_ = false;
     bool known_ = false;             // the terminal shows shown_ for profile_

@@ -1,7 +1,6 @@
 #include "terminal/output/terminal_colours.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace cpushow {
 
@@ -10,11 +9,6 @@ namespace {
 constexpr std::array<std::uint8_t, 6> cube_levels = {0, 95, 135, 175, 215, 255};
 constexpr int cube_start = 16;
 constexpr int grey_start = 232;
-
-double linear_channel(std::uint8_t value) {
-    const double channel = value / 255.0;
-    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
 
 }  // namespace
 
@@ -46,32 +40,15 @@ int nearest_xterm256(Rgb colour) {
     return best;
 }
 
-int nearest_ansi16(Rgb colour, const AnsiPalette& shown, int excluded) {
-    int best = -1;
-    int best_distance = 0;
-    for (int vga = 0; vga < 16; ++vga) {
-        const int ansi = ansi_of_vga(vga);
-        if (ansi == excluded) {
-            continue;
-        }
-        const int distance = colour_distance(colour, shown[static_cast<std::size_t>(ansi)]);
-        if (best < 0 || distance < best_distance) {
-            best = ansi;
-            best_distance = distance;
+int nearest_vga(Rgb colour) {
+    int best = 0;
+    for (int vga = 1; vga < 16; ++vga) {
+        if (colour_distance(colour, vga_palette[static_cast<std::size_t>(vga)]) <
+            colour_distance(colour, vga_palette[static_cast<std::size_t>(best)])) {
+            best = vga;
         }
     }
     return best;
-}
-
-double relative_luminance(Rgb colour) {
-    return 0.2126 * linear_channel(colour.red) + 0.7152 * linear_channel(colour.green) +
-           0.0722 * linear_channel(colour.blue);
-}
-
-double contrast_ratio(Rgb a, Rgb b) {
-    const double first = relative_luminance(a);
-    const double second = relative_luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 }  // namespace cpushow

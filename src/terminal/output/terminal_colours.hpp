@@ -16,13 +16,8 @@ Rgb xterm256_rgb(int index);
 // tie the lower index wins.
 int nearest_xterm256(Rgb colour);
 
-// The ANSI colour number whose entry in `shown` is nearest `colour`, leaving
-// out `excluded` (-1: none). On a tie the lower VGA colour number wins.
-int nearest_ansi16(Rgb colour, const AnsiPalette& shown = vga_ansi_palette, int excluded = -1);
-
-// The relative luminance of a colour (0 black to 1 white) and the contrast
-// ratio of two colours (1 to 21), as readability guidelines measure them.
-double relative_luminance(Rgb colour);
-double contrast_ratio(Rgb a, Rgb b);
+// The VGA text colour (0-15) nearest `colour`: the one it is, for the VGA's
+// own colours. On a tie the lower number wins.
+int nearest_vga(Rgb colour);
 
 }  // namespace cpushow
