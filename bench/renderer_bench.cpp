@@ -57,7 +57,7 @@ void one_cell(benchmark::State& state) {
     TextScreen::Cells screens[2] = {report.cells(), report.cells()};
     screens[1][12 * screen_columns + 39] = Cell{'#', 0x1F};  // row 13, column 40
     Renderer renderer;
-    renderer.frame(screens[0], report.border(), full_screen_terminal);
+    static_cast<void>(renderer.frame(screens[0], report.border(), full_screen_terminal));  // the start
     std::size_t bytes = 0;
     int next = 1;
     for (auto _ : state) {
@@ -75,7 +75,7 @@ BENCHMARK(one_cell);
 void unchanged(benchmark::State& state) {
     const TextScreen& screen = whole_show().prompts.at(2).screen;
     Renderer renderer;
-    renderer.frame(screen, full_screen_terminal);
+    static_cast<void>(renderer.frame(screen, full_screen_terminal));  // the start
     for (auto _ : state) {
         const std::string frame = renderer.frame(screen, full_screen_terminal);
         benchmark::DoNotOptimize(frame.data());

@@ -601,7 +601,7 @@ TEST(Renderer, AChangeOfDepthOrGlyphsRedrawsEverything) {
     Renderer renderer;
     std::mt19937 random(12);
     const Cells cells = random_cells(random);
-    renderer.frame(cells, 0, {});
+    static_cast<void>(renderer.frame(cells, 0, {}));  // what the terminal shows first
     const std::string deeper = renderer.frame({{25, 80}, ColourDepth::Colours16, GlyphSet::Utf8});
     EXPECT_EQ(printed(deeper).size(), 2000u);
     const std::string ascii = renderer.frame({{25, 80}, ColourDepth::Colours16, GlyphSet::Ascii});

@@ -31,7 +31,7 @@ constexpr int mode_change_attempts = 100;
 constexpr std::chrono::milliseconds give_back_writing{500};
 
 // Sets the terminal's settings, trying again after EINTR. Async-signal-safe.
-bool set_settings(int fd, int when, const termios& settings) {
+[[nodiscard]] bool set_settings(int fd, int when, const termios& settings) {
     for (int attempt = 0; attempt < mode_change_attempts; ++attempt) {
         if (tcsetattr(fd, when, &settings) == 0) {
             return true;
@@ -64,7 +64,7 @@ struct sigaction crash_previous[std::size(crash_signals)];
 // Sets the settings found at once, without waiting for the output to drain
 // (it may never drain), and drops the input not read: keys typed after the
 // last prompt are the show's, not the shell's. Async-signal-safe.
-bool give_settings_back(int fd, const termios& settings) {
+[[nodiscard]] bool give_settings_back(int fd, const termios& settings) {
     const bool restored = set_settings(fd, TCSANOW, settings);
     const int error = errno;
     tcflush(fd, TCIFLUSH);
@@ -87,7 +87,8 @@ extern "C" void restore_and_reraise(int signo) {
         const std::string_view leave = terminal_modes::leave;
         [[maybe_unused]] const ssize_t ignored =
             ::write(crash_restore.out_fd, leave.data(), leave.size());
-        give_settings_back(crash_restore.in_fd, crash_restore.settings);
+        // Nothing is left to try on a crash's way out, whatever the answer.
+        static_cast<void>(give_settings_back(crash_restore.in_fd, crash_restore.settings));
     }
     signal(signo, SIG_DFL);
     raise(signo);
@@ -113,6 +114,12 @@ void disarm_crash_restore() {
         sigaction(crash_signals[i], &crash_previous[i], nullptr);
     }
 }
+
+// The modes go out as well as they can: a terminal that takes no more output
+// has gone, which the host learns from its next write and ends the show by;
+// giving the terminal back goes on to restore its settings whatever became
+// of the bytes before.
+void send_modes(int fd, std::string_view modes) { static_cast<void>(write_all(fd, modes)); }
 
 termios raw_from(termios settings) {
     // Raw input, but ISIG stays: Ctrl-C, Ctrl-\ and Ctrl-Z keep their meaning.
@@ -157,9 +164,9 @@ void TerminalGuard::take() {
     tcflow(out_fd_, TCOON);
     arm_crash_restore(in_fd_, give_back_fd(), saved_);
     taken_ = true;
-    write_all(out_fd_, terminal_modes::enter);
+    send_modes(out_fd_, terminal_modes::enter);
     if (key_reports_) {
-        write_all(out_fd_, terminal_modes::key_reports_on);
+        send_modes(out_fd_, terminal_modes::key_reports_on);
         crash_restore_key_reports.store(true);
     }
 }
@@ -170,7 +177,7 @@ void TerminalGuard::report_all_keys() {
     }
     key_reports_ = true;
     if (taken_) {
-        write_all(out_fd_, terminal_modes::key_reports_on);
+        send_modes(out_fd_, terminal_modes::key_reports_on);
         crash_restore_key_reports.store(true);
     }
 }
@@ -199,12 +206,12 @@ void TerminalGuard::reassert() {
     // screen's stack, whatever happened to it meanwhile.
     write_all(out_fd_, undo_);
     if (key_reports_) {
-        write_all(out_fd_, terminal_modes::key_reports_off);
+        send_modes(out_fd_, terminal_modes::key_reports_off);
     }
-    write_all(out_fd_, terminal_modes::leave);
-    write_all(out_fd_, terminal_modes::enter);
+    send_modes(out_fd_, terminal_modes::leave);
+    send_modes(out_fd_, terminal_modes::enter);
     if (key_reports_) {
-        write_all(out_fd_, terminal_modes::key_reports_on);
+        send_modes(out_fd_, terminal_modes::key_reports_on);
     }
 }
 
@@ -225,7 +232,9 @@ void TerminalGuard::release() {
         crash_restore_key_reports.store(false);
     }
     modes_off += terminal_modes::leave;
-    write_before(give_back_fd(), modes_off, give_up);
+    // As much as the terminal takes in the time allowed: the settings are
+    // restored next whatever became of these bytes.
+    static_cast<void>(write_before(give_back_fd(), modes_off, give_up));
     const bool restored = give_settings_back(in_fd_, saved_);
     const int error = errno;
     disarm_crash_restore();
@@ -234,7 +243,8 @@ void TerminalGuard::release() {
         const std::string complaint = std::string("cpushow: cannot restore the terminal's ") +
                                       "settings (" + std::strerror(error) +
                                       "); 'stty sane' restores them\r\n";
-        write_before(give_back_fd(), complaint, give_up + give_back_writing);
+        // The last word: a terminal that cannot take it can be told nothing else.
+        static_cast<void>(write_before(give_back_fd(), complaint, give_up + give_back_writing));
     }
 }
 

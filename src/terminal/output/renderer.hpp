@@ -43,13 +43,14 @@ class Renderer {
 public:
     Renderer();
 
-    // The frame for `wanted`, which is kept for later frames.
-    std::string frame(const TextScreen& wanted, const TerminalProfile& terminal) {
+    // The frame for `wanted`, which is kept for later frames: from here on the
+    // renderer takes the terminal to show it, so the bytes must reach it.
+    [[nodiscard]] std::string frame(const TextScreen& wanted, const TerminalProfile& terminal) {
         return frame(wanted.cells(), wanted.border(), terminal);
     }
-    std::string frame(const TextScreen::Cells& cells, int border, const TerminalProfile& terminal);
+    [[nodiscard]] std::string frame(const TextScreen::Cells& cells, int border, const TerminalProfile& terminal);
     // The frame for the kept screen: what a resize or a resume asks for.
-    std::string frame(const TerminalProfile& terminal);
+    [[nodiscard]] std::string frame(const TerminalProfile& terminal);
 
     // Forgets what the terminal shows, so that the next frame clears it and
     // draws everything: after taking the terminal, a resume or a resize.
