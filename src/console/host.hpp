@@ -36,19 +36,28 @@ inline constexpr std::uint32_t ticks_per_day = 0x1800B0;
 // What a wait waits for: a key press, a number of timer tick boundaries, or
 // whichever of the two comes first. A wait may also end early, when the host
 // has dealt with something of its own (a signal, a resize); its caller looks
-// at the clock and the keys again and waits anew for what is left.
-struct WaitFor {
-    bool key = true;  // a key press ends the wait
-    std::optional<std::int64_t>
-        ticks;  // the tick boundary that ends it, counted from now; none: no deadline
-
+// at the clock and the keys again and waits anew for what is left. Only the
+// three makers below build one, so a wait always names an end.
+class WaitFor {
+public:
     // Until a key press, however long that takes.
     static constexpr WaitFor key_press() { return {true, std::nullopt}; }
     // Until the `ticks`-th tick boundary from now (1: the next), keys or not.
     static constexpr WaitFor tick_boundary(std::int64_t ticks) { return {false, ticks}; }
     // Until the `ticks`-th tick boundary from now or an earlier key press.
     static constexpr WaitFor tick_boundary_or_key(std::int64_t ticks) { return {true, ticks}; }
+
+    // Whether a key press ends the wait.
+    constexpr bool key() const { return key_; }
+    // The tick boundary that ends it, counted from now; none: no deadline.
+    constexpr std::optional<std::int64_t> ticks() const { return ticks_; }
     bool operator==(const WaitFor&) const = default;
+
+private:
+    constexpr WaitFor(bool key, std::optional<std::int64_t> ticks) : key_(key), ticks_(ticks) {}
+
+    bool key_;
+    std::optional<std::int64_t> ticks_;
 };
 
 // Everything the console needs of the world, and nothing else.

@@ -45,12 +45,12 @@ void SimulatedHost::wait(WaitFor reason) {
         on_wait(*this);
     }
     const bool key_waiting = next_key_ < script_.size() && script_[next_key_].cycle <= now_;
-    if (reason.key && key_waiting) {
+    if (reason.key() && key_waiting) {
         return;
     }
     std::optional<std::int64_t> until;
-    if (reason.ticks) {
-        const std::int64_t boundaries = std::max<std::int64_t>(*reason.ticks, 1);
+    if (reason.ticks()) {
+        const std::int64_t boundaries = std::max<std::int64_t>(*reason.ticks(), 1);
         const std::int64_t absolute = start_cycle_ + now_;
         until = (absolute / cycles_per_tick + boundaries) * cycles_per_tick - start_cycle_;
     }
@@ -58,7 +58,7 @@ void SimulatedHost::wait(WaitFor reason) {
         std::find_if(script_.begin() + static_cast<std::ptrdiff_t>(next_key_), script_.end(),
                      [this](const ScriptedKey& scripted) { return scripted.cycle > now_; });
     const bool key_to_come = next_arrival != script_.end();
-    if (reason.key && key_to_come && (!until || next_arrival->cycle < *until)) {
+    if (reason.key() && key_to_come && (!until || next_arrival->cycle < *until)) {
         until = next_arrival->cycle;
     }
     if (!until || (!key_to_come && now_ - last_arrival_ > idle_limit_ticks_ * cycles_per_tick)) {

@@ -14,6 +14,7 @@
 #include "display/palette.hpp"
 #include "system/local_clock.hpp"
 #include "system/os_version.hpp"
+#include "system/wait_deadline.hpp"
 #include "window/key_translation.hpp"
 
 namespace cpushow {
@@ -121,29 +122,19 @@ std::uint32_t WindowHost::clock_ticks() { return local_tick_time().ticks; }
 
 void WindowHost::wait(WaitFor reason) {
     handle_signals();
-    // A fifth of a millisecond past the boundary, so that the clock has surely
-    // moved on when it is read again, whatever the timer rounds to.
-    std::optional<Clock::time_point> end;
-    if (reason.ticks) {
-        end = Clock::now() + until_tick_boundary(local_time_of_day(), *reason.ticks) +
-              std::chrono::microseconds(200);
-    }
+    const std::optional<Clock::time_point> end = wait_deadline(reason);
     // Sleeps until the wait's end, a key or a signal; a window event, a
     // blink change or keys while only the clock can end the wait are dealt
     // with and the sleep goes on.
     for (;;) {
-        if (reason.key && !keys_.empty()) {
+        if (reason.key() && !keys_.empty()) {
             return;
         }
         if (end && Clock::now() >= *end) {
             return;
         }
-        std::optional<Clock::time_point> wake = end;
         const auto blink = next_blink_change();
-        if (blink) {
-            wake = wake ? std::min(*wake, *blink) : *blink;
-        }
-        wait_for_event(wake);
+        wait_for_event(earlier(end, blink));
         if (blink && Clock::now() >= *blink) {
             draw();
         }
@@ -222,14 +213,10 @@ void WindowHost::handle_key_down(const SDL_KeyboardEvent& key) {
 
 void WindowHost::handle_signals() {
     const std::uint32_t arrived = signals_.take();
-    if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-        throw ShowStopped{128 + ending, ending};
-    }
+    stop_if_ending_signal();
     if (const int stop = SignalPipe::stop_among(arrived); stop != 0) {
         signals_.stop_process(stop);
-        if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-            throw ShowStopped{128 + ending, ending};
-        }
+        stop_if_ending_signal();
         needs_present_ = true;
     }
 }

@@ -9,6 +9,7 @@
 #include "display/vga_picture.hpp"
 #include "display/window_entry.hpp"
 #include "system/signal_pipe.hpp"
+#include "system/wait_deadline.hpp"
 #include "window/sdl_handles.hpp"
 #include "window/signal_waker.hpp"
 #include "window/window_placement.hpp"
@@ -41,7 +42,7 @@ public:
     OsVersion os_version() override;
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = WaitClock;
 
     // Waits for events until `deadline` (none: for ever) and deals with them.
     void wait_for_event(std::optional<Clock::time_point> deadline);

@@ -99,8 +99,8 @@ public:
     }
     void wait(WaitFor reason) override {
         reasons.push_back(reason);
-        ticks_ += std::min(slice_, reason.ticks.value_or(slice_));
-        elapsed += std::min(slice_, reason.ticks.value_or(slice_));
+        ticks_ += std::min(slice_, reason.ticks().value_or(slice_));
+        elapsed += std::min(slice_, reason.ticks().value_or(slice_));
     }
     void ring_bell() override {}
     OsVersion os_version() override { return {}; }

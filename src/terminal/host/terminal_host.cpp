@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
+#include <type_traits>
 
 #include "system/fd_io.hpp"
 #include "system/local_clock.hpp"
 #include "system/os_version.hpp"
+#include "system/wait_deadline.hpp"
 #include "terminal/common/terminal_modes.hpp"
 #include "terminal/input/picture_query.hpp"
 #include "terminal/input/repeat_probe.hpp"
@@ -114,37 +116,28 @@ std::uint32_t TerminalHost::clock_ticks() { return local_tick_time().ticks; }
 void TerminalHost::wait(WaitFor reason) {
     handle_pending_signals();
     using Clock = KeyParser::Clock;
-    // A fifth of a millisecond past the boundary, so that the clock has surely
-    // moved on when it is read again, whatever the timer rounds to.
-    std::optional<Clock::time_point> end;
-    if (reason.ticks) {
-        end = Clock::now() + until_tick_boundary(local_time_of_day(), *reason.ticks) +
-              std::chrono::microseconds(200);
-    }
+    static_assert(std::is_same_v<Clock, WaitClock>);
+    const std::optional<Clock::time_point> end = wait_deadline(reason);
     // Sleeps until the wait's end, the input or a signal, and goes back to
     // sleep after what did not end the wait: a signal dealt with here, bytes
     // that completed no key (half a sequence, a report), keys while only the
     // clock can end it. A half-read sequence adds its own deadline.
     for (;;) {
-        if (reason.key && parser_.queued() > 0) {
+        if (reason.key() && parser_.queued() > 0) {
             return;
         }
         const Clock::time_point now = Clock::now();
         if (end && now >= *end) {
             return;
         }
-        std::optional<Clock::time_point> wake = end;
         std::optional<Clock::time_point> pixels_change;
         if (pixels_ == Pixels::Awaiting) {
             pixels_change = pixels_deadline_;
         } else if (pixels_ == Pixels::Pictures && painter_->blinking()) {
             pixels_change = blink_start_ + next_blink_change(now - blink_start_);
         }
-        for (const auto pending : {parser_.deadline(), query_.deadline(), pixels_change}) {
-            if (pending) {
-                wake = wake ? std::min(*wake, *pending) : *pending;
-            }
-        }
+        const auto wake = earlier(earlier(end, pixels_change),
+                                  earlier(parser_.deadline(), query_.deadline()));
         const timespec timeout = timespec_of(wake ? *wake - now : std::chrono::nanoseconds{});
         pollfd watched[2] = {{options_.in_fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
         const int ready = ::ppoll(watched, 2, wake ? &timeout : nullptr, nullptr);
@@ -472,11 +465,7 @@ TerminalSize TerminalHost::query_size() const {
     return {std::min<int>(size.ws_row, largest_rows), std::min<int>(size.ws_col, largest_columns)};
 }
 
-void TerminalHost::end_if_asked() {
-    if (const int ending = SignalPipe::ending_signal(); ending != 0) {
-        throw ShowStopped{128 + ending, ending};
-    }
-}
+void TerminalHost::end_if_asked() { stop_if_ending_signal(); }
 
 void TerminalHost::terminal_gone() {
     end_if_asked();  // the hang-up's SIGHUP came first, or a SIGPIPE
