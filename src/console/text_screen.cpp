@@ -43,7 +43,6 @@ void TextScreen::set_colours(int foreground, int background) {
     }
     colours_ = {foreground, background};
     attribute_ = attribute_of(colours_);
-    ++colour_settings_;
 }
 
 int TextScreen::print(std::string_view text) {

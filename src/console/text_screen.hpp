@@ -108,9 +108,6 @@ public:
 
     // Bumped by every change that can alter what the screen shows.
     std::uint64_t revision() const { return revision_; }
-    // How often the colours have been set, to new ones or the same again:
-    // the colour calls a trace of the console's operations would list.
-    std::uint64_t colour_settings() const { return colour_settings_; }
 
 private:
     static constexpr std::size_t index(int row, int column) {
@@ -130,7 +127,6 @@ private:
     Attribute attribute_ = plain_attribute;
     int border_ = 0;
     std::uint64_t revision_ = 0;
-    std::uint64_t colour_settings_ = 0;
 };
 
 }  // namespace cpushow

@@ -28,6 +28,19 @@ std::string choose_place(CommandLine& line, Place place, std::string_view other)
     return {};
 }
 
+// One option the program understands.
+struct Option {
+    std::string_view name;        // with its dashes: "--font"
+    std::string_view value_name;  // when the option takes a value: "FILE"; empty otherwise
+    std::string_view summary;     // for --help; a line end continues it on the next line
+    // What a run with the option does: Show for an option that changes how
+    // the show runs, which `apply` then records, returning what is wrong
+    // with the value or with the option beside the others (empty: nothing).
+    Action action = Action::Show;
+    std::string (*apply)(CommandLine& line, std::string_view value) = nullptr;
+};
+
+// The program's options, in the order --help lists them.
 constexpr std::array<Option, 9> options_table{{
     {"--terminal", "", "in this terminal (the default when input and output are one)", Action::Show,
      [](CommandLine& line, std::string_view /*value*/) {
@@ -99,8 +112,6 @@ std::string option_text(const Option& option) {
 }
 
 }  // namespace
-
-std::span<const Option> program_options() { return options_table; }
 
 std::variant<CommandLine, CommandLineError> parse_command_line(
     std::span<const std::string_view> arguments) {

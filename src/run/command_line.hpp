@@ -42,21 +42,6 @@ struct CommandLineError {
     bool operator==(const CommandLineError&) const = default;
 };
 
-// One option the program understands.
-struct Option {
-    std::string_view name;        // with its dashes: "--font"
-    std::string_view value_name;  // when the option takes a value: "FILE"; empty otherwise
-    std::string_view summary;     // for --help; a line end continues it on the next line
-    // What a run with the option does: Show for an option that changes how
-    // the show runs, which `apply` then records, returning what is wrong
-    // with the value or with the option beside the others (empty: nothing).
-    Action action = Action::Show;
-    std::string (*apply)(CommandLine& line, std::string_view value) = nullptr;
-};
-
-// The program's options, in the order --help lists them.
-std::span<const Option> program_options();
-
 // Reads the arguments after the program's name. Options are "--name", with a
 // value as "--name=value" or "--name value" for an option that takes one; "--"
 // ends the options. --help, --version and --report each stand alone: the

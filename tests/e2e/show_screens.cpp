@@ -336,14 +336,7 @@ char32_t glyph_of(std::uint8_t code, const Presentation& presentation) {
     if (presentation.glyphs == GlyphSet::Utf8) {
         return cp437::unicode[code];
     }
-    const char letter = line_drawing_letter(code);
-    const auto acsc = presentation.line_drawing;
-    for (std::size_t at = 0; letter != 0 && at + 1 < acsc.size(); at += 2) {
-        if (acsc[at] == letter) {
-            return line_drawing_glyph(acsc[at + 1]);
-        }
-    }
-    return static_cast<char32_t>(cp437::ascii_glyph(code));
+    return ascii_terminal_glyph(code, alternate_characters_from(presentation.line_drawing));
 }
 
 // Only what can be seen is compared: a blank shows its background alone, a

@@ -158,12 +158,42 @@ TEST_P(RefusedCommandLine, NamesTheArgumentAtFault) {
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLine, ::testing::ValuesIn(refused_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The options as the help lists them: each "  --name" at a line's start.
+std::vector<std::string> listed_options(const std::string& help) {
+    std::vector<std::string> names;
+    for (std::size_t at = help.find("\n  --"); at != std::string::npos;
+         at = help.find("\n  --", at + 1)) {
+        const std::size_t start = at + 3;
+        names.push_back(help.substr(start, help.find_first_of(" \n", start) - start));
+    }
+    return names;
+}
+
 TEST(HelpText, BeginsWithTheUsageAndListsEveryOptionInTheUsage) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind(usage_text(), 0), 0U) << help;
-    for (const Option& option : program_options()) {
-        EXPECT_THAT(help, HasSubstr("\n  " + std::string(option.name))) << option.name;
-        EXPECT_THAT(std::string(usage_text()), HasSubstr(std::string(option.name))) << option.name;
+    const std::vector<std::string> listed = listed_options(help);
+    // Every option the command lines above use is listed ("--" alone ends the
+    // options; a value after it may look like one)...
+    for (const AcceptedCase& c : accepted_cases) {
+        for (const std::string_view argument : c.arguments) {
+            const std::string name(argument.substr(0, argument.find('=')));
+            if (name.size() > 2 && name.starts_with("--") && name != "--help") {
+                EXPECT_THAT(listed, ::testing::Contains(name));
+            }
+        }
+    }
+    for (const char* action : {"--help", "--version", "--report", "--terminal"}) {
+        EXPECT_THAT(listed, ::testing::Contains(action));
+    }
+    // ...and every option listed is in the usage and understood.
+    for (const std::string& name : listed) {
+        EXPECT_THAT(std::string(usage_text()), HasSubstr(name)) << name;
+        const std::vector<std::string_view> alone = {name};
+        const auto parsed = parse_command_line(alone);
+        if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+            EXPECT_THAT(error->reason, ::testing::Not(HasSubstr("unknown option"))) << name;
+        }
     }
 }
 

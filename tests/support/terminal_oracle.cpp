@@ -1,8 +1,11 @@
 #include "support/terminal_oracle.hpp"
 
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "display/cp437.hpp"
+#include "terminal/output/glyph_table.hpp"
 
 namespace cpushow::testing {
 
@@ -50,12 +53,7 @@ char32_t expected_glyph(std::uint8_t code, const TerminalProfile& profile) {
     if (profile.glyphs == GlyphSet::Utf8) {
         return cp437::unicode[code];
     }
-    const char letter = line_drawing_letter(code);
-    if (letter != 0 && profile.capabilities.alternates[static_cast<unsigned char>(letter)] != 0) {
-        return line_drawing_glyph(
-            profile.capabilities.alternates[static_cast<unsigned char>(letter)]);
-    }
-    return static_cast<char32_t>(static_cast<unsigned char>(cp437::ascii_glyph(code)));
+    return ascii_terminal_glyph(code, profile.capabilities.alternates);
 }
 
 ExpectedCell expected_cell(const Cell& cell, const TerminalProfile& profile) {
@@ -193,6 +191,19 @@ std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cell
         }
     }
     return {};
+}
+
+char32_t ascii_terminal_glyph(std::uint8_t code, const AlternateCharacters& alternates) {
+    // Which codes go in the line-drawing set is the glyph table's choice, which
+    // its own tests hold; here only what the terminal shows for it. The table
+    // is made once for each terminal's set.
+    thread_local std::optional<std::pair<AlternateCharacters, GlyphTable>> made;
+    if (!made || made->first != alternates) {
+        made.emplace(alternates, glyph_table(GlyphSet::Ascii, alternates));
+    }
+    const TerminalGlyph& glyph = made->second[code];
+    return glyph.alternate ? line_drawing_glyph(glyph.bytes[0])
+                           : static_cast<char32_t>(static_cast<unsigned char>(glyph.bytes[0]));
 }
 
 }  // namespace cpushow::testing

@@ -26,4 +26,9 @@ std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cell
 // The glyph a DEC line-drawing letter shows in libvterm's alternate character set.
 char32_t line_drawing_glyph(char letter);
 
+// The glyph a terminal with ASCII glyphs and these line-drawing characters
+// shows for a code page 437 code: its line-drawing character where the
+// program sends one, its ASCII stand-in otherwise.
+char32_t ascii_terminal_glyph(std::uint8_t code, const AlternateCharacters& alternates);
+
 }  // namespace cpushow::testing

@@ -94,24 +94,24 @@ TEST_F(BannerOnBusyScreen, EndsInFourOnZeroBehindColumn80OfRow23) {
     EXPECT_EQ(host.bells(), 0);
 }
 
-// The drawing sets the colours once for the clear and then only where the
-// next cell drawn has other colours than the one before it: counted from the
-// cells on the screen, row by row as they are printed.
-TEST(BannerDrawing, SetsTheColoursOnlyWhereTheNextCellsColoursChange) {
+// The drawing prints each run in the run's colours, and a run that sets no
+// colours goes on in those of the run before it: so the colours are set only
+// where the next cell drawn has other colours than the one before it.
+TEST(BannerDrawing, PrintsEachRunInItsColoursAndSetsOnlyWhereTheyChange) {
     SimulatedHost fresh_host;
     Console fresh{fresh_host};
-    const std::uint64_t before = fresh.screen().colour_settings();
     draw_title_banner(fresh);
-    std::uint64_t changes = 0;
     Attribute previous = 0x07;  // the clear's light grey on black
-    for (int row = banner_first_row; row <= banner_last_row; ++row) {
-        for (int column = 1; column <= screen_columns; ++column) {
-            const Attribute attribute = fresh.screen().cell_attribute(row, column);
-            changes += attribute != previous ? 1 : 0;
-            previous = attribute;
+    for (const BannerRun& run : banner_runs()) {
+        const Attribute colours = attribute_of({colour_number(run.foreground),
+                                                colour_number(run.background)});
+        EXPECT_EQ(run.sets_colours, colours != previous) << run.row << "," << run.column;
+        for (int column = run.column; column < run.column + run.length; ++column) {
+            ASSERT_EQ(fresh.screen().cell_attribute(run.row, column), colours)
+                << run.row << "," << column;
         }
+        previous = colours;
     }
-    EXPECT_EQ(fresh.screen().colour_settings() - before, 1 + changes);
 }
 
 TEST(BannerRuns, SetColoursOnlyWhereTheyChangeAndNeverCrossARowEnd) {

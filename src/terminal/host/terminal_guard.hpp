@@ -36,7 +36,6 @@ public:
     // Turns on key reports (the terminal said it can give them) now, if the
     // terminal is taken, and at every later take().
     void report_all_keys();
-    bool reports_all_keys() const { return key_reports_; }
     // Bytes that undo what the show left in the terminal's memory beyond its
     // screen (the kitty image), written first on every way out, the crash's
     // included. `bytes` must outlive the guard (a constant).

@@ -63,8 +63,6 @@ TerminalGlyph single_byte(char byte, bool alternate) {
 
 }  // namespace
 
-char line_drawing_letter(std::uint8_t code) { return letters[code]; }
-
 GlyphTable glyph_table(GlyphSet glyphs, const AlternateCharacters& alternates) {
     GlyphTable table{};
     for (std::size_t code = 0; code < table.size(); ++code) {

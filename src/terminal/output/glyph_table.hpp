@@ -9,11 +9,6 @@
 
 namespace cpushow {
 
-// The VT100 line-drawing letter that draws a code page 437 code, or 0 for
-// none: lines and corners (double ones as single), the solid block, shades,
-// and a few symbols.
-char line_drawing_letter(std::uint8_t code);
-
 // How one code is sent to the terminal.
 struct TerminalGlyph {
     std::array<char, 4> bytes{};
@@ -28,8 +23,9 @@ struct TerminalGlyph {
 using GlyphTable = std::array<TerminalGlyph, 256>;
 
 // How every code is sent: its UTF-8 glyph; or, in ASCII, the terminal's
-// line-drawing character where `alternates` has one and the ASCII stand-in
-// otherwise.
+// line-drawing character where `alternates` has one (lines and corners, double
+// ones as single, the solid block, shades and a few symbols) and the ASCII
+// stand-in otherwise.
 GlyphTable glyph_table(GlyphSet glyphs, const AlternateCharacters& alternates);
 
 }  // namespace cpushow
