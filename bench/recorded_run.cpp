@@ -77,10 +77,12 @@ ProcessCounts process_counts(pid_t pid) {
             field_of(proc + "/io", "syscr:"), field_of(proc + "/io", "syscw:"), SteadyClock::now()};
 }
 
-RecordedRun record_run(KeyMoment moment, milliseconds delay, const std::string& binary) {
+RecordedRun record_run(KeyMoment moment, milliseconds delay, const std::string& binary,
+                       const std::vector<std::string>& arguments) {
     testing::SessionOptions options;
     options.before_start.clear();  // so that every byte read is the program's
     options.binary = binary;
+    options.arguments = arguments;
     RecordedRun run;
     const auto started = SteadyClock::now();
     testing::PtySession session(options);

@@ -72,11 +72,12 @@ struct RecordedRun {
     long wake_ups = 0;  // its voluntary context switches: each sleep it woke from
 };
 
-// Runs `binary` (the program built here by default) to its end, pressing
-// the space bar `delay` after each moment. Throws std::runtime_error when
-// the show does not go as expected.
+// Runs `binary` (the program built here by default) with `arguments` to its
+// end, pressing the space bar `delay` after each moment. Throws
+// std::runtime_error when the show does not go as expected.
 RecordedRun record_run(KeyMoment moment, std::chrono::milliseconds delay,
-                       const std::string& binary = testing::program_binary());
+                       const std::string& binary = testing::program_binary(),
+                       const std::vector<std::string>& arguments = {});
 
 // Where each presentation begins in the output: the start of each
 // synchronised update.

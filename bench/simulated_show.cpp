@@ -1,10 +1,12 @@
 #include "simulated_show.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "display/cp437.hpp"
+#include "floor_script.hpp"
 #include "support/show_driver.hpp"
 #include "terminal/description/terminal_options.hpp"
 
@@ -77,6 +79,45 @@ SimulatedShow measure_simulated_show(const TerminalProfile& terminal) {
         }
     }
     return measured;
+}
+
+std::string terminal_floor_script(std::string_view output,
+                                  const std::vector<std::size_t>& frame_starts) {
+    const testing::ShowResult show = testing::run_show(testing::ShowSettings{});
+    // Which presentations wrote a frame, as the real run's renderer saw them.
+    Renderer renderer;
+    std::vector<bool> framed;
+    for (const SimulatedHost::Presentation& presentation : show.presentations) {
+        framed.push_back(!renderer.frame(presentation.screen, full_screen_terminal).empty());
+    }
+    if (static_cast<std::size_t>(std::count(framed.begin(), framed.end(), true)) !=
+            frame_starts.size() ||
+        frame_starts.empty()) {
+        throw std::runtime_error("the real run wrote " + std::to_string(frame_starts.size()) +
+                                 " frames, not the simulated show's");
+    }
+    std::string script;
+    add_write_step(script, output.substr(0, frame_starts.front()));
+    std::size_t next_frame = 0;
+    std::size_t presented = 0;
+    const auto present_up_to = [&](std::size_t count) {
+        for (; presented < count; ++presented) {
+            if (!framed[presented]) {
+                continue;
+            }
+            const std::size_t start = frame_starts[next_frame];
+            ++next_frame;
+            const std::size_t end =
+                next_frame < frame_starts.size() ? frame_starts[next_frame] : output.size();
+            add_write_step(script, output.substr(start, end - start));
+        }
+    };
+    for (const testing::WaitSeen& wait : show.waits_seen) {
+        present_up_to(wait.presented);
+        add_wait_step(script, wait.reason);
+    }
+    present_up_to(show.presentations.size());
+    return script;
 }
 
 }  // namespace cpushow::bench

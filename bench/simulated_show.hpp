@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/output/renderer.hpp"
@@ -46,6 +48,15 @@ struct SimulatedShow {
     ShowBytes bytes;
     std::vector<WipeStep> visible_wipe_steps;
 };
+
+// The terminal floor's script (floor_script.hpp) for a real run that wrote
+// `output`, whose frames begin at `frame_starts`: what it wrote before its
+// first frame, then the simulated show's waits in order, with each frame's
+// bytes (the real run's own, up to its next frame or its end) written where
+// the simulated show presented that frame. Throws std::runtime_error when
+// the real run's frames are not the simulated show's.
+std::string terminal_floor_script(std::string_view output,
+                                  const std::vector<std::size_t>& frame_starts);
 
 // Runs the show once on the simulated host and measures it.
 SimulatedShow measure_simulated_show(const TerminalProfile& terminal = full_screen_terminal);

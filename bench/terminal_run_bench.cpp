@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "recorded_run.hpp"
 #include "simulated_show.hpp"
 #include "statistics.hpp"
+#include "system/fd_io.hpp"
 #include "system/local_clock.hpp"
 #include "terminal/common/terminal_modes.hpp"
 
@@ -34,6 +36,7 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds answer_delay{300};
 constexpr double cpu_goal_percent = 0.05;
+constexpr double floor_goal_ratio = 1.25;
 constexpr double answer_goal_ms = 2.0;
 constexpr double wipe_goal_ms = 2.0;
 
@@ -52,15 +55,18 @@ struct Settings {
     int pause_runs = 3;   // keys in the pauses: more answers to time
     milliseconds delay = answer_delay;
     std::string binary = testing::program_binary();
+    std::string floor = TERMINAL_FLOOR_BINARY;
 };
 
 void print_usage() {
     std::fputs(
         "usage: terminal_run_bench [--runs N] [--pause-runs N] [--delay-ms N] [--binary PATH]\n"
+        "                          [--floor PATH]\n"
         "  --runs N        whole runs with a key after each prompt (default 3)\n"
         "  --pause-runs N  whole runs with a key into each later pause (default 3)\n"
         "  --delay-ms N    how long after a prompt or into a pause (default 300)\n"
-        "  --binary PATH   the program to measure (default: the one built here)\n",
+        "  --binary PATH   the program to measure (default: the one built here)\n"
+        "  --floor PATH    the floor to measure it beside (default: the one built here)\n",
         stderr);
 }
 
@@ -72,6 +78,10 @@ bool parse(int argc, char** argv, Settings& settings) {
         }
         if (name == "--binary") {
             settings.binary = argv[++i];
+            continue;
+        }
+        if (name == "--floor") {
+            settings.floor = argv[++i];
             continue;
         }
         const int value = std::atoi(argv[++i]);
@@ -160,23 +170,43 @@ void print_summary(const char* what, const std::vector<double>& times, double go
                 summary.median, summary.maximum, summary.beyond, verdict(summary.beyond == 0));
 }
 
-void print_cpu(const std::vector<RecordedRun>& runs, milliseconds delay) {
-    std::printf("1. CPU time / wall time, a key %lld ms after each prompt (goal <= 0.05 %%)\n",
-                static_cast<long long>(delay.count()));
-    std::puts("  run    wall s    cpu ms   cpu/wall   wake-ups   exit");
-    std::chrono::nanoseconds all_wall{};
-    std::chrono::nanoseconds all_cpu{};
+double cpu_percent(const RecordedRun& run) { return 100 * in_ms(run.cpu) / in_ms(run.wall); }
+
+// Each show run beside the floor run that followed it: the floor writes the
+// same bytes at the same ticks and sleeps the same waits, and does nothing
+// else, so what the show uses beyond it is the show's own work.
+void print_cpu(const std::vector<RecordedRun>& runs, const std::vector<RecordedRun>& floors,
+               milliseconds delay) {
+    std::printf(
+        "1. CPU time / wall time, a key %lld ms after each prompt, the show beside its floor\n"
+        "   (the same bytes written at the same ticks, nothing else; runs taken in turns;\n"
+        "   goals: the show <= 0.05 %%, and <= 1.25 x its floor)\n",
+        static_cast<long long>(delay.count()));
+    std::puts(
+        "  run    wall s   show cpu ms  cpu/wall  wake-ups   floor cpu ms  cpu/wall  wake-ups"
+        "   show/floor   exit");
+    std::chrono::nanoseconds walls[2]{};
+    std::chrono::nanoseconds cpus[2]{};
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const RecordedRun& r = runs[i];
-        all_wall += r.wall;
-        all_cpu += r.cpu;
-        std::printf("  %3zu %9.3f %9.3f %9.4f %% %10ld   %s\n", i + 1, in_ms(r.wall) / 1000,
-                    in_ms(r.cpu), 100 * in_ms(r.cpu) / in_ms(r.wall), r.wake_ups,
-                    testing::describe(r.status).c_str());
+        const RecordedRun& show = runs[i];
+        const RecordedRun& floor = floors[i];
+        walls[0] += show.wall;
+        cpus[0] += show.cpu;
+        walls[1] += floor.wall;
+        cpus[1] += floor.cpu;
+        std::printf("  %3zu %9.3f %13.3f %8.4f %% %9ld %14.3f %8.4f %% %9ld %10.2f x   %s\n", i + 1,
+                    in_ms(show.wall) / 1000, in_ms(show.cpu), cpu_percent(show), show.wake_ups,
+                    in_ms(floor.cpu), cpu_percent(floor), floor.wake_ups,
+                    cpu_percent(show) / cpu_percent(floor), testing::describe(show.status).c_str());
     }
-    const double percent = 100 * in_ms(all_cpu) / in_ms(all_wall);
-    std::printf("  all %9.3f %9.3f %9.4f %%              goal: %s\n\n", in_ms(all_wall) / 1000,
-                in_ms(all_cpu), percent, verdict(percent <= cpu_goal_percent));
+    const double show_percent = 100 * in_ms(cpus[0]) / in_ms(walls[0]);
+    const double floor_percent = 100 * in_ms(cpus[1]) / in_ms(walls[1]);
+    const double ratio = show_percent / floor_percent;
+    std::printf("  all %9.3f %13.3f %8.4f %%           %14.3f %8.4f %%           %10.2f x\n",
+                in_ms(walls[0]) / 1000, in_ms(cpus[0]), show_percent, in_ms(cpus[1]), floor_percent,
+                ratio);
+    std::printf("  goals: the show %s, beside its floor %s\n\n",
+                verdict(show_percent <= cpu_goal_percent), verdict(ratio <= floor_goal_ratio));
 }
 
 void print_bytes(const RecordedRun& real, const ShowBytes& simulated) {
@@ -275,6 +305,32 @@ void print_wake_ups(const std::vector<RecordedRun>& runs) {
                 verdict(later_met));
 }
 
+// The floor's script in a file of its own for as long as it is needed.
+class ScriptFile {
+public:
+    explicit ScriptFile(std::string_view script) {
+        char name[] = "/tmp/terminal_floor_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) {
+            throw std::runtime_error("cannot make a file for the floor's script");
+        }
+        path_ = name;
+        const bool written = write_all(fd, script);
+        close(fd);
+        if (!written) {
+            unlink(path_.c_str());
+            throw std::runtime_error("cannot write the floor's script");
+        }
+    }
+    ~ScriptFile() { unlink(path_.c_str()); }
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The times are stamped by this process as it reads the terminal; woken onto
 // a processor that is busy with another program, it may wait out that
 // program's time slice first (seen: 6.6 ms behind another test's process), and
@@ -305,8 +361,16 @@ int run(const Settings& settings) {
         settings.binary.c_str(), sysconf(_SC_NPROCESSORS_ONLN), load[0], priority);
 
     std::vector<RecordedRun> prompt_runs;
+    std::vector<RecordedRun> floor_runs;
+    std::optional<ScriptFile> script;
     for (int i = 0; i < settings.prompt_runs; ++i) {
         prompt_runs.push_back(record_run(KeyMoment::AtPrompts, settings.delay, settings.binary));
+        if (!script) {
+            const RecordedRun& recorded = prompt_runs.front();
+            script.emplace(terminal_floor_script(recorded.output, frame_starts(recorded.output)));
+        }
+        floor_runs.push_back(
+            record_run(KeyMoment::AtPrompts, settings.delay, settings.floor, {script->path()}));
     }
     std::vector<RecordedRun> every_run = prompt_runs;
     for (int i = 0; i < settings.pause_runs; ++i) {
@@ -314,7 +378,7 @@ int run(const Settings& settings) {
     }
     const SimulatedShow simulated = measure_simulated_show();
 
-    print_cpu(prompt_runs, settings.delay);
+    print_cpu(prompt_runs, floor_runs, settings.delay);
     print_bytes(prompt_runs.front(), simulated.bytes);
     AnswerTimes times;
     for (const RecordedRun& r : every_run) {

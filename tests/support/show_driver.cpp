@@ -26,6 +26,8 @@ ShowResult run_show(const ShowSettings& settings) {
     ShowResult result;
     bool prompt_showing = false;
     host.on_wait = [&](SimulatedHost& waiting) {
+        result.waits_seen.push_back(
+            {waiting.presentations().size(), waiting.wait_reasons().back()});
         const TextScreen* shown = waiting.last_presented();
         const bool showing = shown != nullptr && shows_prompt(*shown);
         if (showing && !prompt_showing) {

@@ -31,6 +31,13 @@ struct ShowSettings {
     std::vector<std::pair<std::int64_t, KeyPress>> typed;
 };
 
+// One wait of the show, in order with its presentations: how many screens
+// had been presented when it began.
+struct WaitSeen {
+    std::size_t presented;
+    WaitFor reason;
+};
+
 struct ShowResult {
     int exit_code = -1;
     std::vector<PromptSeen> prompts;
@@ -38,6 +45,7 @@ struct ShowResult {
     TextScreen final_screen;
     std::int64_t ticks = 0;
     int waits = 0;
+    std::vector<WaitSeen> waits_seen;
 };
 
 // Runs the whole show on the simulated host.

@@ -38,8 +38,8 @@ TEST(WaitDeadline, EndsJustPastTheCountedTickBoundary) {
                 const nanoseconds waited = *end - now;
                 const nanoseconds boundary = waited - past_tick_boundary;
                 EXPECT_EQ(boundary, until_tick_boundary(nanoseconds(since), count));
-                const auto reached = static_cast<std::int64_t>(
-                    (start.ticks + count) % ticks_per_day);
+                const auto reached =
+                    static_cast<std::int64_t>((start.ticks + count) % ticks_per_day);
                 EXPECT_EQ(tick_time(nanoseconds((since + waited.count()) % day_ns)).ticks, reached)
                     << since << "+" << count;
             }

@@ -103,8 +103,8 @@ TEST(BannerDrawing, PrintsEachRunInItsColoursAndSetsOnlyWhereTheyChange) {
     draw_title_banner(fresh);
     Attribute previous = 0x07;  // the clear's light grey on black
     for (const BannerRun& run : banner_runs()) {
-        const Attribute colours = attribute_of({colour_number(run.foreground),
-                                                colour_number(run.background)});
+        const Attribute colours =
+            attribute_of({colour_number(run.foreground), colour_number(run.background)});
         EXPECT_EQ(run.sets_colours, colours != previous) << run.row << "," << run.column;
         for (int column = run.column; column < run.column + run.length; ++column) {
             ASSERT_EQ(fresh.screen().cell_attribute(run.row, column), colours)

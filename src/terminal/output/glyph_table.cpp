@@ -61,10 +61,20 @@ TerminalGlyph single_byte(char byte, bool alternate) {
     return glyph;
 }
 
+// How a glyph is sent, as one number: equal for glyphs sent alike.
+std::uint64_t look_key(const TerminalGlyph& glyph) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < glyph.size; ++i) {
+        key = key << 8 | static_cast<unsigned char>(glyph.bytes[i]);
+    }
+    return key << 8 | std::uint64_t{glyph.size} << 1 | (glyph.alternate ? 1 : 0);
+}
+
 }  // namespace
 
 GlyphTable glyph_table(GlyphSet glyphs, const AlternateCharacters& alternates) {
     GlyphTable table{};
+    std::array<std::uint64_t, 256> keys{};
     for (std::size_t code = 0; code < table.size(); ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
         TerminalGlyph& glyph = table[code];
@@ -86,10 +96,13 @@ GlyphTable glyph_table(GlyphSet glyphs, const AlternateCharacters& alternates) {
             glyph.coverage =
                 glyphs == GlyphSet::Utf8 || glyph.alternate ? Coverage::Full : Coverage::Partial;
         }
+        // Codes sent alike share the lowest of them: compared as one number
+        // each (the bytes, the count and the set), so that making the table
+        // stays cheap at the start of a show.
+        keys[code] = look_key(glyph);
         glyph.canonical = byte;
         for (std::size_t earlier = 0; earlier < code; ++earlier) {
-            const TerminalGlyph& other = table[earlier];
-            if (other.view() == glyph.view() && other.alternate == glyph.alternate) {
+            if (keys[earlier] == keys[code]) {
                 glyph.canonical = static_cast<std::uint8_t>(earlier);
                 break;
             }

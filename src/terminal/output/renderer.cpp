@@ -1,7 +1,8 @@
 #include "terminal/output/renderer.hpp"
 
 #include <algorithm>
-#include <span>
+#include <cstring>
+#include <type_traits>
 
 #include "terminal/common/terminal_modes.hpp"
 #include "terminal/output/run_writing.hpp"
@@ -25,7 +26,8 @@ std::vector<std::string> small_terminal_notice(TerminalSize size) {
             "make it larger, or press Ctrl-C to quit"};
 }
 
-Renderer::Renderer() { use_profile(profile_); }
+// The tables are made for the first frame's profile, not for a default one first.
+Renderer::Renderer() = default;
 
 void Renderer::invalidate() {
     known_ = false;
@@ -75,7 +77,18 @@ void Renderer::make_block_cells() {
 
 std::string Renderer::frame(const TextScreen::Cells& cells, int border,
                             const TerminalProfile& terminal) {
-    kept_cells_ = cells;
+    // Only the rows that changed are taken in: after a wait the memory a
+    // frame touches is what it costs, more than the instructions.
+    static_assert(std::has_unique_object_representations_v<Cell>);
+    constexpr std::size_t row_bytes = sizeof(Cell) * screen_columns;
+    for (std::size_t row = 0; row < changed_rows_.size(); ++row) {
+        Cell* kept = &kept_cells_[row * screen_columns];
+        const Cell* wanted = &cells[row * screen_columns];
+        if (std::memcmp(kept, wanted, row_bytes) != 0) {
+            std::memcpy(kept, wanted, row_bytes);
+            changed_rows_[row] = true;
+        }
+    }
     kept_border_ = border;
     return frame(terminal);
 }
@@ -85,7 +98,7 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
     // not what the terminal shows.
     TerminalProfile same_repeat = terminal;
     same_repeat.capabilities.repeat = profile_.capabilities.repeat;
-    if (same_repeat != profile_) {
+    if (same_repeat != profile_ || !tables_made_) {
         invalidate();
         use_profile(terminal);
     }
@@ -113,7 +126,8 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
     // profile or an invalidation (both clear known_) changes the placement,
     // so a row made from the same cells in the same border needs no drawing.
     const bool skip_unchanged = known_ && placement.fits && kept_border_ == drawn_border_;
-    std::string out;
+    // The frame is made in the string it goes out in, begun as an update.
+    std::string out(terminal_modes::synchronised_begin);
     if (!known_) {
         shown_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), {});
         clear(out, make_row);
@@ -127,29 +141,20 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
     }
     set_alternate(out, false);
     known_ = true;
-    drawn_cells_ = kept_cells_;
+    changed_rows_.fill(false);
     drawn_border_ = kept_border_;
 
-    if (out.empty()) {
-        return out;
+    if (out.size() == terminal_modes::synchronised_begin.size()) {
+        return {};  // nothing to show
     }
-    std::string framed;
-    framed.reserve(out.size() + terminal_modes::synchronised_begin.size() +
-                   terminal_modes::synchronised_end.size());
-    framed += terminal_modes::synchronised_begin;
-    framed += out;
-    framed += terminal_modes::synchronised_end;
-    return framed;
+    out += terminal_modes::synchronised_end;
+    return out;
 }
 
 bool Renderer::row_as_drawn(int screen_row) const {
-    if (screen_row < 0 || screen_row >= screen_rows) {
-        return true;  // margin only, in the unchanged border
-    }
-    const auto first = static_cast<std::size_t>(screen_row * screen_columns);
-    const auto columns = static_cast<std::size_t>(screen_columns);
-    return std::ranges::equal(std::span(kept_cells_).subspan(first, columns),
-                              std::span(drawn_cells_).subspan(first, columns));
+    // Outside rows 0-24: margin only, in the unchanged border.
+    return screen_row < 0 || screen_row >= screen_rows ||
+           !changed_rows_[static_cast<std::size_t>(screen_row)];
 }
 
 void Renderer::wanted_row(int row, const Placement& placement, const Pen& margin) {
@@ -238,10 +243,21 @@ bool Renderer::looks_shown(const ShownCell& shown, const ShownCell& wanted) cons
 void Renderer::draw_row(std::string& out, int row) {
     const int columns = profile_.size.columns;
     const auto base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    // A cell shown exactly as wanted is the common case, and a row of them
+    // the commonest: both are compared as bytes before any closer look.
+    static_assert(std::has_unique_object_representations_v<ShownCell>);
+    const auto same_bytes = [](const ShownCell* a, const ShownCell* b, std::size_t count) {
+        return std::memcmp(a, b, count * sizeof(ShownCell)) == 0;
+    };
+    if (same_bytes(&shown_[base], wanted_.data(), wanted_.size())) {
+        return;
+    }
     dirty_.resize(static_cast<std::size_t>(columns));
     bool any = false;
     for (std::size_t column = 0; column < dirty_.size(); ++column) {
-        dirty_[column] = !looks_shown(shown_[base + column], wanted_[column]);
+        const ShownCell& shown = shown_[base + column];
+        dirty_[column] =
+            !same_bytes(&shown, &wanted_[column], 1) && !looks_shown(shown, wanted_[column]);
         any = any || dirty_[column];
     }
     if (!any) {

@@ -48,7 +48,8 @@ public:
     [[nodiscard]] std::string frame(const TextScreen& wanted, const TerminalProfile& terminal) {
         return frame(wanted.cells(), wanted.border(), terminal);
     }
-    [[nodiscard]] std::string frame(const TextScreen::Cells& cells, int border, const TerminalProfile& terminal);
+    [[nodiscard]] std::string frame(const TextScreen::Cells& cells, int border,
+                                    const TerminalProfile& terminal);
     // The frame for the kept screen: what a resize or a resume asks for.
     [[nodiscard]] std::string frame(const TerminalProfile& terminal);
 
@@ -83,9 +84,10 @@ private:
 
     TextScreen::Cells kept_cells_{};
     int kept_border_ = 0;
-    // The screen the last frame was made from; rows equal to it there are
-    // shown already, which spares most of a frame's work in a show.
-    TextScreen::Cells drawn_cells_{};
+    // The rows of kept_cells_ that differ from those the last frame was made
+    // from, and that frame's border; rows unchanged there are shown already,
+    // which spares most of a frame's work in a show.
+    std::array<bool, screen_rows> changed_rows_{};
     int drawn_border_ = 0;
 
     TerminalProfile profile_{};
