@@ -57,7 +57,8 @@ void one_cell(benchmark::State& state) {
     TextScreen::Cells screens[2] = {report.cells(), report.cells()};
     screens[1][12 * screen_columns + 39] = Cell{'#', 0x1F};  // row 13, column 40
     Renderer renderer;
-    static_cast<void>(renderer.frame(screens[0], report.border(), full_screen_terminal));  // the start
+    static_cast<void>(
+        renderer.frame(screens[0], report.border(), full_screen_terminal));  // the start
     std::size_t bytes = 0;
     int next = 1;
     for (auto _ : state) {

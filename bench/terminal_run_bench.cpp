@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "console/host.hpp"
+#include "floor_file.hpp"
 #include "local_ticks.hpp"
 #include "recorded_run.hpp"
 #include "simulated_show.hpp"
 #include "statistics.hpp"
-#include "system/fd_io.hpp"
 #include "system/local_clock.hpp"
 #include "terminal/common/terminal_modes.hpp"
 
@@ -304,32 +304,6 @@ void print_wake_ups(const std::vector<RecordedRun>& runs) {
     std::printf("  goals: (a) %s, (b) %s, (c) %s\n", verdict(prompts_met), verdict(title_met),
                 verdict(later_met));
 }
-
-// The floor's script in a file of its own for as long as it is needed.
-class ScriptFile {
-public:
-    explicit ScriptFile(std::string_view script) {
-        char name[] = "/tmp/terminal_floor_XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) {
-            throw std::runtime_error("cannot make a file for the floor's script");
-        }
-        path_ = name;
-        const bool written = write_all(fd, script);
-        close(fd);
-        if (!written) {
-            unlink(path_.c_str());
-            throw std::runtime_error("cannot write the floor's script");
-        }
-    }
-    ~ScriptFile() { unlink(path_.c_str()); }
-    ScriptFile(const ScriptFile&) = delete;
-    ScriptFile& operator=(const ScriptFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The times are stamped by this process as it reads the terminal; woken onto
 // a processor that is busy with another program, it may wait out that

@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "floor_file.hpp"
+#include "recorded_run.hpp"
+#include "simulated_show.hpp"
 #include "statistics.hpp"
 #include "window_session.hpp"
 
@@ -166,6 +169,11 @@ private:
 };
 
 struct RunFigures {
+    // The terminal's floor, run after this run: the same ticks slept, the
+    // show's bytes written to a pseudo-terminal instead of pictures drawn.
+    // Any window floor costs at least as much: its wake-ups are the same.
+    double floor_wall_ms = 0;
+    double floor_cpu_ms = 0;
     double wall_ms = 0;
     double cpu_ms = 0;        // from the start to the last prompt
     double title_cpu_ms = 0;  // from the start to the title prompt: start-up, banner, wipe
@@ -243,19 +251,29 @@ void report(const Settings& settings, const char* renderer, const std::vector<Ru
                 all_idle_cpu / idle_seconds / 10, all_wake_ups, wake_ups_a_second,
                 verdict(wake_ups_a_second <= idle_wake_up_goal));
 
-    std::puts("2. CPU time / wall time from the start to the last prompt (goal <= 0.3 %)");
-    std::puts("  run    wall s    cpu ms   cpu/wall   of it to the title prompt");
+    std::puts(
+        "2. CPU time / wall time from the start to the last prompt (goal <= 0.3 %), beside a\n"
+        "   floor no window can go under, run in turns with it: the terminal's floor, the same\n"
+        "   ticks slept and the show's bytes written to a pseudo-terminal instead of pictures");
+    std::puts("  run    wall s    cpu ms   cpu/wall   of it to the title prompt   floor cpu/wall");
     double all_wall = 0;
     double all_cpu = 0;
+    double floor_wall = 0;
+    double floor_cpu = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         all_wall += runs[i].wall_ms;
         all_cpu += runs[i].cpu_ms;
-        std::printf("  %3zu %9.3f %9.3f %9.4f %%   %9.3f ms\n", i + 1, runs[i].wall_ms / 1000,
-                    runs[i].cpu_ms, 100 * runs[i].cpu_ms / runs[i].wall_ms, runs[i].title_cpu_ms);
+        floor_wall += runs[i].floor_wall_ms;
+        floor_cpu += runs[i].floor_cpu_ms;
+        std::printf("  %3zu %9.3f %9.3f %9.4f %%   %9.3f ms %22.4f %%\n", i + 1,
+                    runs[i].wall_ms / 1000, runs[i].cpu_ms, 100 * runs[i].cpu_ms / runs[i].wall_ms,
+                    runs[i].title_cpu_ms, 100 * runs[i].floor_cpu_ms / runs[i].floor_wall_ms);
     }
     const double percent = 100 * all_cpu / all_wall;
-    std::printf("  all %9.3f %9.3f %9.4f %%   goal: %s\n", all_wall / 1000, all_cpu, percent,
-                verdict(percent <= cpu_goal_percent));
+    const double floor_percent = 100 * floor_cpu / floor_wall;
+    std::printf("  all %9.3f %9.3f %9.4f %%   goal: %s %19.4f %%: the window %.2f x it\n",
+                all_wall / 1000, all_cpu, percent, verdict(percent <= cpu_goal_percent),
+                floor_percent, percent / floor_percent);
     std::puts("  (the start-up counts in: SDL, the X connection, the font)\n");
 
     std::vector<double> presented;
@@ -292,6 +310,11 @@ int run(const Settings& settings) {
         const char* name;
         std::vector<std::string> environment;
     };
+    // The floor's script, from one run of the show in a terminal.
+    const bench::RecordedRun terminal_run =
+        bench::record_run(bench::KeyMoment::AtPrompts, settings.settle);
+    const bench::ScriptFile floor_script(bench::terminal_floor_script(
+        terminal_run.output, bench::frame_starts(terminal_run.output)));
     const std::vector<Renderer> renderers = {
         {"the window as it draws: the changed lines into the window's own surface", {}},
         {"beside it: SDL's texture framebuffer (SDL_FRAMEBUFFER_ACCELERATION=1), a renderer "
@@ -303,6 +326,11 @@ int run(const Settings& settings) {
         runs.reserve(static_cast<std::size_t>(settings.runs));
         for (int i = 0; i < settings.runs; ++i) {
             runs.push_back(measure_run(settings, renderer.environment));
+            const bench::RecordedRun floor =
+                bench::record_run(bench::KeyMoment::AtPrompts, settings.settle,
+                                  TERMINAL_FLOOR_BINARY, {floor_script.path()});
+            runs.back().floor_wall_ms = in_ms(floor.wall);
+            runs.back().floor_cpu_ms = in_ms(floor.cpu);
         }
         report(settings, renderer.name, runs);
     }
