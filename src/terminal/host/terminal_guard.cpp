@@ -204,7 +204,7 @@ void TerminalGuard::reassert() {
     // with the show's (hidden, at its last cell) for the final leave. Key
     // reports off and on again around it: one entry on the alternate
     // screen's stack, whatever happened to it meanwhile.
-    write_all(out_fd_, undo_);
+    send_modes(out_fd_, undo_);
     if (key_reports_) {
         send_modes(out_fd_, terminal_modes::key_reports_off);
     }
