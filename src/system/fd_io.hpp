@@ -13,7 +13,8 @@ namespace cpushow {
 // after every EINTR and every partial write (a signal that arrives while a
 // write waits cuts it short rather than failing it) and may throw to abandon
 // the write. Returns false when the descriptor fails for good (EIO, EPIPE, ...).
-[[nodiscard]] bool write_all(int fd, std::string_view data, const std::function<void()>& interrupted = {});
+[[nodiscard]] bool write_all(int fd, std::string_view data,
+                             const std::function<void()>& interrupted = {});
 
 // A description of its own of the file `fd` refers to (a terminal), opened
 // for writing without blocking: a write to it never waits, and the flag is
@@ -26,6 +27,7 @@ UniqueFd open_nonblocking_writer(int fd);
 // ends. Small pieces at a time, so that a descriptor that does block cannot
 // block for long once poll has said there is room. Returns whether all of
 // it was written.
-[[nodiscard]] bool write_before(int fd, std::string_view data, std::chrono::steady_clock::time_point give_up);
+[[nodiscard]] bool write_before(int fd, std::string_view data,
+                                std::chrono::steady_clock::time_point give_up);
 
 }  // namespace cpushow

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "display/cp437.hpp"
 #include "e2e/multiplexer.hpp"
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
 #include "support/terminal_oracle.hpp"
-#include "terminal/output/glyph_table.hpp"
 
 namespace cpushow::testing {
 namespace {
@@ -222,16 +220,21 @@ private:
 // screen holds them as the box-drawing characters), everything else is its
 // ASCII stand-in; trailing blanks are left out.
 std::string golden_row(const ShowScreen& screen, int row) {
+    // Both TERMs' line-drawing sets hold every letter from ` to ~.
+    static const AlternateCharacters line_drawing = [] {
+        AlternateCharacters letters{};
+        for (char letter = '`'; letter <= '~'; ++letter) {
+            letters[static_cast<unsigned char>(letter)] = letter;
+        }
+        return letters;
+    }();
     std::string text;
     for (int column = 1; column <= 80; ++column) {
         const ShowCell& cell = screen.at(row, column);
-        const char letter = line_drawing_letter(cell.code);
         if (cell.code == 219 || foreground_of(cell.attribute) == background_of(cell.attribute)) {
             text += ' ';
-        } else if (letter >= '`' && letter <= '~') {
-            text += static_cast<char>(line_drawing_glyph(letter) & 0xFF);
         } else {
-            text += cp437::ascii_glyph(cell.code);
+            text += static_cast<char>(ascii_terminal_glyph(cell.code, line_drawing) & 0xFF);
         }
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);

@@ -136,8 +136,8 @@ void TerminalHost::wait(WaitFor reason) {
         } else if (pixels_ == Pixels::Pictures && painter_->blinking()) {
             pixels_change = blink_start_ + next_blink_change(now - blink_start_);
         }
-        const auto wake = earlier(earlier(end, pixels_change),
-                                  earlier(parser_.deadline(), query_.deadline()));
+        const auto wake =
+            earlier(earlier(end, pixels_change), earlier(parser_.deadline(), query_.deadline()));
         const timespec timeout = timespec_of(wake ? *wake - now : std::chrono::nanoseconds{});
         pollfd watched[2] = {{options_.in_fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
         const int ready = ::ppoll(watched, 2, wake ? &timeout : nullptr, nullptr);
