@@ -39,8 +39,9 @@ $(SANITIZE)/CMakeCache.txt: | deps-test
 build: deps $(BUILD)/CMakeCache.txt
 	@$(QUIETLY) $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS) --target cpushow
 
+# `make run ARGS="--window --full-screen"`: the show with those options.
 run: build
-	@scripts/run-in-foreground.sh $(BUILD)/cpushow
+	@scripts/run-in-foreground.sh $(BUILD)/cpushow $(ARGS)
 
 # Everything in the build folder: the program, the tests and the benchmarks.
 test-build: deps-test $(BUILD)/CMakeCache.txt
