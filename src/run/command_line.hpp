@@ -27,7 +27,7 @@ enum class Place {
 struct CommandLine {
     Action action = Action::Show;
     Place place = Place::Chosen;
-    std::optional<std::string> font;  // the window's 8x16 PSF font file
+    std::optional<std::string> font;  // the 8x16 PSF font file of the window or the pixels
     bool four_by_three = false;       // the window's pixels as tall as on a 4:3 monitor
     bool full_screen = false;         // the window starts full screen
     bool pixels = false;              // in the terminal, as the VGA's pixels
@@ -45,32 +45,43 @@ struct CommandLineError {
 // One option the program understands.
 struct Option {
     std::string_view name;        // with its dashes: "--font"
+    std::string_view short_name;  // "-h"; empty for none
     std::string_view value_name;  // when the option takes a value: "FILE"; empty otherwise
     std::string_view summary;     // for --help; a line end continues it on the next line
     // What a run with the option does: Show for an option that changes how
     // the show runs, which `apply` then records, returning what is wrong
-    // with the value or with the option beside the others (empty: nothing).
+    // with the value (empty: nothing).
     Action action = Action::Show;
+    // Where the show must run for the option to mean anything: a window
+    // option needs --window, and a terminal option asks for the terminal and
+    // cannot be combined with --window. Chosen: any place.
+    Place place = Place::Chosen;
     std::string (*apply)(CommandLine& line, std::string_view value) = nullptr;
+    // Once every argument is read: what is wrong with the option beside the
+    // others (empty: nothing), for a rule the place alone does not say.
+    std::string (*check)(const CommandLine& line) = nullptr;
 };
 
 // The program's options, in the order --help lists them.
 std::span<const Option> program_options();
 
 // Reads the arguments after the program's name. Options are "--name", with a
-// value as "--name=value" or "--name value" for an option that takes one; "--"
-// ends the options. --help, --version and --report each stand alone: the
-// first argument that joins them is the one at fault. A value that is wrong
-// is itself at fault. Nothing takes operands.
+// value as "--name=value" or "--name value" for an option that takes one, or
+// a short "-h"; "--" ends the options. Nothing takes operands. As the GNU
+// conventions have it, --help and --version end the reading: what follows
+// them is not looked at. --report stands alone. Each option is given at most
+// once, and each applies where the show runs (see Option::place). The
+// argument at fault is the one that cannot be carried out beside those
+// before it; a value that is wrong is itself at fault.
 std::variant<CommandLine, CommandLineError> parse_command_line(
     std::span<const std::string_view> arguments);
 
 // The usage lines.
-std::string_view usage_text();
+std::string usage_text();
 // The whole --help text: the usage, what the program does, each option.
 std::string help_text();
-// The error as the program reports it: "cpushow: '<argument>': <reason>" and
-// the usage.
+// The error as the program reports it, on one line:
+// "cpushow: '<argument>': <reason>".
 std::string describe(const CommandLineError& error);
 
 }  // namespace cpushow
