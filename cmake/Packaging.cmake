@@ -23,7 +23,7 @@ cpushow_gzip(${PROJECT_SOURCE_DIR}/docs/changelog ${compressed}/changelog.gz)
 
 # Two packages from the one build, as install components: `terminal` is the
 # show in a terminal and --report, which need only the C and C++ runtimes,
-# terminfo and zlib; `window` is the window's module with SDL beneath it, its
+# terminfo, zlib and libsixel; `window` is the window's module with SDL beneath it, its
 # font and the desktop launcher, for those who want the window too.
 install(TARGETS cpushow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT terminal)
 install(FILES ${compressed}/cpushow.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

@@ -85,7 +85,8 @@ depends=$(field "$terminal_deb" Depends)
 [[ $depends =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "cpushow: Depends has no versioned libc6: '$depends'"
 # (A sanitizer build's program links the sanitizers' runtimes too.)
 unexpected=$(depends_names "$terminal_deb" |
-  grep -Ev '^(libc6|libgcc-s1|libstdc\+\+6|libtinfo6|zlib1g|libasan[0-9]+|libubsan[0-9]+)$' || true)
+  grep -Ev '^(libc6|libgcc-s1|libstdc\+\+6|libtinfo6|zlib1g|libsixel1|libasan[0-9]+|libubsan[0-9]+)$' ||
+    true)
 [ -z "$unexpected" ] || fail "cpushow depends on more than the program links: $(tr '\n' ' ' <<<"$unexpected")"
 for relation in Recommends Suggests Pre-Depends; do
   [ -z "$(field "$terminal_deb" "$relation")" ] || fail "cpushow has $relation: $(field "$terminal_deb" "$relation")"
