@@ -164,9 +164,10 @@ std::string load_failure() {
            ")";
 }
 
-// The window's module, or what to say when it cannot be loaded. It is looked for next to
-// the program (a build folder), then where an install puts it, by the same
-// path from the program's own folder; never through the library search path.
+// The window's module, or what to say when it cannot be loaded. It is looked
+// for next to the program (a build folder), then where an install puts it, by
+// the same path from the program's own folder; never through the library
+// search path.
 std::variant<WindowModule, std::string> load_window_module() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
