@@ -76,6 +76,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_TERMINAL_PACKAGE_NAME cpushow)
+# --pixels draws with the VGA font too; only a suggestion, which apt does not
+# install, since console-data asks a question about keymaps as it installs.
+set(CPACK_DEBIAN_TERMINAL_PACKAGE_SUGGESTS console-data)
 # The first line is the summary; CPack indents the rest as the control file wants.
 string(CONCAT CPACK_COMPONENT_TERMINAL_DESCRIPTION
        "processor class and system version as a colour text show\n"

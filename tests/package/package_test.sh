@@ -88,9 +88,12 @@ unexpected=$(depends_names "$terminal_deb" |
   grep -Ev '^(libc6|libgcc-s1|libstdc\+\+6|libtinfo6|zlib1g|libsixel1|libasan[0-9]+|libubsan[0-9]+)$' ||
     true)
 [ -z "$unexpected" ] || fail "cpushow depends on more than the program links: $(tr '\n' ' ' <<<"$unexpected")"
-for relation in Recommends Suggests Pre-Depends; do
+for relation in Recommends Pre-Depends; do
   [ -z "$(field "$terminal_deb" "$relation")" ] || fail "cpushow has $relation: $(field "$terminal_deb" "$relation")"
 done
+# The font of --pixels, only suggested: apt does not install it unasked.
+[ "$(field "$terminal_deb" Suggests)" = console-data ] ||
+  fail "cpushow suggests '$(field "$terminal_deb" Suggests)', not console-data"
 check_files "$terminal_deb" "-rwxr-xr-x root/root ./usr/bin/cpushow
 -rw-r--r-- root/root ./usr/share/doc/cpushow/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/cpushow/copyright
