@@ -1,5 +1,5 @@
 # Thin wrapper around CMake: `make` builds the program, `make run` shows the
-# show, `make test` runs every test, `make package` makes the Debian package.
+# show, `make test` runs every test, `make package` makes the Debian packages.
 # Each installs what it needs first (scripts/install-deps.sh), and the build
 # steps keep their output in logs under the build folder, shown on failure.
 BUILD    ?= build
@@ -12,10 +12,12 @@ MAKEFLAGS += --no-print-directory
 QUIETLY = scripts/quietly.sh
 
 .PHONY: all build run test test-build test-plain test-sanitize fuzz bench package \
-        deps deps-test deps-package tidy format format-check clean
+        deps deps-test deps-package deps-format tidy format format-check clean
 
 all: build
 
+# Each runs scripts/install-deps.sh, which lets one install run at a time, so
+# these may run together under `make -j` and apt is never raced.
 deps:
 	@scripts/install-deps.sh build
 
@@ -39,8 +41,9 @@ $(SANITIZE)/CMakeCache.txt: | deps-test
 build: deps $(BUILD)/CMakeCache.txt
 	@$(QUIETLY) $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS) --target cpushow
 
+# `make run ARGS="--window --full-screen"`: the show with those options.
 run: build
-	@scripts/run-in-foreground.sh $(BUILD)/cpushow
+	@scripts/run-in-foreground.sh $(BUILD)/cpushow $(ARGS)
 
 # Everything in the build folder: the program, the tests and the benchmarks.
 test-build: deps-test $(BUILD)/CMakeCache.txt
@@ -63,12 +66,13 @@ test-sanitize: deps-test $(SANITIZE)/CMakeCache.txt
 fuzz: deps-test
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# The Debian package, cpushow_<version>_<arch>.deb, here.
+# The Debian packages here: cpushow_<version>_<arch>.deb, the terminal show,
+# and cpushow-window_<version>_<arch>.deb, its window.
 package: deps-package $(BUILD)/CMakeCache.txt
 	@$(QUIETLY) $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS) --target cpushow
-	@rm -f $(BUILD)/package/*.deb cpushow_*.deb
+	@rm -f $(BUILD)/package/*.deb cpushow_*.deb cpushow-window_*.deb
 	@$(QUIETLY) $(BUILD)/package.log cpack --config $(BUILD)/CPackConfig.cmake
-	@cp $(BUILD)/package/*.deb . && ls cpushow_*.deb
+	@cp $(BUILD)/package/*.deb . && ls cpushow_*.deb cpushow-window_*.deb
 
 # The benchmarks print their figures; they are not tests and pass or fail on nothing.
 bench: test-build
@@ -77,15 +81,23 @@ bench: test-build
 	$(BUILD)/terminal_run_bench
 	@if [ -x $(BUILD)/window_run_bench ]; then $(BUILD)/window_run_bench; fi
 
-# clang-tidy over every source file, in parallel; any finding fails.
+# clang-tidy over every source file, in parallel; any finding fails. Its
+# own errors are shown; only its count of the warnings it left out (those in
+# headers outside the project) is not.
 tidy: test-build
-	git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>/dev/null
+	@git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet \
+	  2>$(BUILD)/tidy.log; status=$$?; \
+	  grep -Ev '^[0-9]+ warnings? generated\.$$' $(BUILD)/tidy.log >&2; exit $$status
 
-format: deps-test
+# The formatter alone, not the test tool chain.
+deps-format:
+	@scripts/install-deps.sh format
+
+format: deps-format
 	clang-format -i $(shell git ls-files '*.cpp' '*.hpp')
 
-format-check: deps-test
+format-check: deps-format
 	@clang-format --dry-run -Werror $(shell git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) build-fuzz cpushow_*.deb
+	rm -rf $(BUILD) $(SANITIZE) build-fuzz cpushow_*.deb cpushow-window_*.deb

@@ -6,6 +6,7 @@
 #   build     what building the program needs (`make`, `make run`)
 #   test      what every step of `make test` needs beyond building
 #   package   what `make package` needs beyond building
+#   format    what `make format` needs: the formatter alone
 #   pictures  what scripts/screenshots.sh and the window's pictures need
 #   fresh-machine  what scripts/fresh-machine.sh needs to make a new system
 # --list prints the packages of the purposes, one a line, and installs nothing.
@@ -34,7 +35,11 @@ test=(
   xterm tmux                  # the pixels' tests: sixel in a VT340 xterm, text in tmux
 )
 package=(
-  dpkg-dev file               # dpkg-shlibdeps works out the package's dependencies
+  dpkg-dev file               # dpkg-shlibdeps works out the packages' dependencies
+  lintian                     # the package test checks the packages with it
+)
+format=(
+  clang-format
 )
 pictures=(
   xvfb xterm imagemagick xdotool fonts-dejavu-core
@@ -45,7 +50,7 @@ fresh_machine=(
 )
 
 usage() {
-  echo "usage: $0 [--list] build|test|package|pictures|fresh-machine..." >&2
+  echo "usage: $0 [--list] build|test|package|format|pictures|fresh-machine..." >&2
   exit 2
 }
 
@@ -62,6 +67,7 @@ for purpose in "$@"; do
   build) wanted+=("${build[@]}") ;;
   test) wanted+=("${test[@]}") ;;
   package) wanted+=("${package[@]}") ;;
+  format) wanted+=("${format[@]}") ;;
   pictures) wanted+=("${pictures[@]}") ;;
   fresh-machine) wanted+=("${fresh_machine[@]}") ;;
   *) echo "$0: unknown purpose '$purpose'" >&2; usage ;;
@@ -72,6 +78,13 @@ mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | sort -u)
 if $list; then
   printf '%s\n' "${wanted[@]}"
   exit 0
+fi
+
+# One install at a time, whoever starts it (the dependency steps of a
+# `make -j`, two makes): a second waits here, then finds what the first
+# installed. Without a lock file it can open, it goes on unlocked.
+if { exec 9>>"${TMPDIR:-/tmp}/cpushow-install-deps.lock"; } 2>/dev/null; then
+  flock 9
 fi
 
 missing=()
@@ -87,10 +100,38 @@ if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 # apt's progress goes to a log, shown only when something fails, so that the
 # one line above is all a successful install adds to the terminal.
 log=$(mktemp "${TMPDIR:-/tmp}/cpushow-install.XXXXXX")
-trap 'rm -f "$log"' EXIT
-if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >"$log" 2>&1 ||
-   ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-       apt-get install -y -q --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
+attempt=$(mktemp "${TMPDIR:-/tmp}/cpushow-install.XXXXXX")
+trap 'rm -f "$log" "$attempt"' EXIT
+# Another apt or dpkg at work (an unattended upgrade, a second make) holds
+# the package system's lock: wait for it, as long as this at most, and say so.
+lock_timeout=${CPUSHOW_APT_LOCK_TIMEOUT:-600}
+deadline=$((SECONDS + lock_timeout))
+said_waiting=false
+# apt-get with that wait: tried again while the lock is held, until the
+# deadline. (apt's own DPkg::Lock::Timeout waits in an install but not in an
+# update, and says nothing where its output goes to the log.)
+apt_get() {
+  while :; do
+    if "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q "$@" >"$attempt" 2>&1; then
+      cat "$attempt" >>"$log"
+      return 0
+    fi
+    cat "$attempt" >>"$log"
+    if ! grep -q 'Could not get lock' "$attempt" || [ "$SECONDS" -ge "$deadline" ]; then
+      if grep -q 'Could not get lock' "$attempt"; then
+        echo "$0: another apt or dpkg still holds the lock after ${lock_timeout} s" >>"$log"
+      fi
+      return 1
+    fi
+    if ! $said_waiting; then
+      echo "waiting up to ${lock_timeout} s for another apt or dpkg to finish" \
+        "($(grep -o 'held by process.*' "$attempt" | head -n 1))" >&2
+      said_waiting=true
+    fi
+    sleep 2
+  done
+}
+if ! apt_get update || ! apt_get install -y --no-install-recommends "${missing[@]}"; then
   cat "$log" >&2
   echo "$0: installing ${missing[*]} failed" >&2
   exit 1

@@ -14,13 +14,20 @@ fi
 # A handler, not an ignored signal: the program must get SIGINT's default.
 # It keeps this shell from ending itself when the program ends by SIGINT.
 trap : INT QUIT
-"$@"
-status=$?
-while [ -n "$(jobs -sp)" ]; do
+# After each stop of the program, this shell stops its own job too, and once
+# that is continued, brings the program back to the foreground; as often as
+# it stops. A function calling itself, not a loop: bash breaks out of a loop
+# whose foreground job stops, so a loop would end at the second stop.
+follow_stops() {
+  [ -n "$(jobs -sp)" ] || return 0
   kill -STOP 0  # this shell's process group: the job make runs in
   fg >/dev/null
   status=$?
-done
+  follow_stops
+}
+"$@"
+status=$?
+follow_stops
 case $status in
 129 | 130 | 131 | 143) exit 0 ;;
 esac

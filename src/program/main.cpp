@@ -98,10 +98,11 @@ std::optional<Font8x16> load_font(const CommandLine& line, const char* needs) {
         if (line.font) {
             std::fprintf(stderr, "cpushow: %s\n", error.what());
         } else {
+            // The error names the file: it is not said twice.
             std::fprintf(stderr,
-                         "cpushow: %s needs the VGA font %s (%s); install the %s "
+                         "cpushow: %s needs the VGA font (%s); install the %s "
                          "package, or give an 8x16 PSF font with --font FILE\n",
-                         needs, default_font_path, error.what(), default_font_package);
+                         needs, error.what(), default_font_package);
         }
         return std::nullopt;
     }
@@ -109,8 +110,10 @@ std::optional<Font8x16> load_font(const CommandLine& line, const char* needs) {
 
 int show_in_terminal(const CommandLine& line) {
     if (!is_terminal()) {
-        std::fputs("cpushow: needs a terminal (standard input and output must be a terminal)\n",
-                   stderr);
+        std::fputs(
+            "cpushow: needs a terminal (standard input and output must be one); "
+            "--report prints the findings without one, --window shows a window\n",
+            stderr);
         return 1;
     }
     const TerminalOptions options = terminal_options_from_environment();
@@ -147,24 +150,29 @@ struct CloseModule {
 };
 using ModuleHandle = std::unique_ptr<void, CloseModule>;
 
+// The Debian package that holds the window's module.
+constexpr const char* window_package = "cpushow-window";
+
 struct WindowModule {
     ModuleHandle handle;
     OpenWindow open = nullptr;
 };
 
-std::string last_load_error() {
+std::string load_failure() {
     const char* error = dlerror();
-    return error != nullptr ? error : "unknown error";
+    return std::string("cannot load the window (") + (error != nullptr ? error : "unknown error") +
+           ")";
 }
 
-// The window's module, or why it cannot be loaded. It is looked for next to
-// the program (a build folder), then where an install puts it, by the same
-// path from the program's own folder; never through the library search path.
+// The window's module, or what to say when it cannot be loaded. It is looked
+// for next to the program (a build folder), then where an install puts it, by
+// the same path from the program's own folder; never through the library
+// search path.
 std::variant<WindowModule, std::string> load_window_module() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        return "cannot find the program's own folder: " + error.message();
+        return "cannot load the window: cannot find the program's own folder: " + error.message();
     }
     const std::filesystem::path folder = program.parent_path();
     std::filesystem::path place = folder / CPUSHOW_WINDOW_MODULE;
@@ -172,16 +180,21 @@ std::variant<WindowModule, std::string> load_window_module() {
         place = (folder / CPUSHOW_WINDOW_MODULE_FROM_PROGRAM / CPUSHOW_WINDOW_MODULE)
                     .lexically_normal();
     }
+    // Installed from the packages, the window is a package of its own.
+    if (access(place.c_str(), F_OK) != 0) {
+        return std::string("the window is not installed (no ") + place.string() +
+               "); install the " + window_package + " package";
+    }
     // Never unmapped: SDL and the libraries under it leave handlers and
     // threads behind until the process ends, and the leak checker can name
     // the library an allocation came from only while it is mapped.
     ModuleHandle handle(dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
     if (!handle) {
-        return last_load_error();
+        return load_failure();
     }
     void* entry = dlsym(handle.get(), open_window_symbol);
     if (entry == nullptr) {
-        return last_load_error();
+        return load_failure();
     }
     return WindowModule{std::move(handle), reinterpret_cast<OpenWindow>(entry)};
 }
@@ -191,7 +204,7 @@ int show_in_window(const CommandLine& line) {
 #if CPUSHOW_WINDOW
     auto loaded = load_window_module();
     if (const auto* why = std::get_if<std::string>(&loaded)) {
-        std::fprintf(stderr, "cpushow: cannot load the window (%s)\n", why->c_str());
+        std::fprintf(stderr, "cpushow: %s\n", why->c_str());
         return 1;
     }
     const auto& module = std::get<WindowModule>(loaded);

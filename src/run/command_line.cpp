@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace cpushow {
 
@@ -9,14 +10,19 @@ namespace {
 
 constexpr std::string_view program_name = "cpushow";
 
+// The options that choose where the show runs.
+constexpr std::string_view terminal_option = "--terminal";
+constexpr std::string_view window_option = "--window";
+
 constexpr std::string_view usage =
     "usage: cpushow [--terminal] [--pixels [--font FILE]]\n"
-    "       cpushow [--window] [--font FILE] [--aspect 4:3] [--full-screen]\n"
+    "       cpushow --window [--font FILE] [--aspect 4:3] [--full-screen]\n"
     "       cpushow --help | --version | --report\n";
 
 constexpr std::string_view description =
     "Shows which class of x86 processor this is and the system's version,\n"
-    "as a short show on an 80x25 colour text screen. Any key steps on.\n";
+    "as a short show on an 80x25 colour text screen. Any key steps on.\n"
+    "The window's options need --window, and --font --window or --pixels.\n";
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -31,47 +37,67 @@ std::string choose_place(CommandLine& line, Place place, std::string_view other)
 // One option the program understands.
 struct Option {
     std::string_view name;        // with its dashes: "--font"
+    std::string_view short_name;  // "-h"; empty for none
     std::string_view value_name;  // when the option takes a value: "FILE"; empty otherwise
     std::string_view summary;     // for --help; a line end continues it on the next line
     // What a run with the option does: Show for an option that changes how
     // the show runs, which `apply` then records, returning what is wrong
-    // with the value or with the option beside the others (empty: nothing).
+    // with the value (empty: nothing).
     Action action = Action::Show;
+    // Where the show must run for the option to mean anything: a window
+    // option needs --window, and a terminal option asks for the terminal and
+    // cannot be combined with --window. Chosen: any place.
+    Place place = Place::Chosen;
     std::string (*apply)(CommandLine& line, std::string_view value) = nullptr;
+    // Once every argument is read: what is wrong with the option beside the
+    // others (empty: nothing), for a rule the place alone does not say.
+    std::string (*check)(const CommandLine& line) = nullptr;
 };
 
 // The program's options, in the order --help lists them.
 constexpr std::array<Option, 9> options_table{{
-    {"--terminal", "", "in this terminal (the default when input and output are one)", Action::Show,
+    {terminal_option, "", "",
+     "in this terminal (the default when input and output\n"
+     "are a terminal)",
+     Action::Show, Place::Terminal,
      [](CommandLine& line, std::string_view /*value*/) {
-         return choose_place(line, Place::Terminal, "--window");
+         return choose_place(line, Place::Terminal, window_option);
      }},
-    {"--window", "",
+    {window_option, "", "",
      "in a window of its own, as the VGA showed it (the default\n"
-     "with a display and no terminal, as from a desktop launcher);\n"
+     "with a display and no terminal, as from a launcher);\n"
      "F11 or Alt+Enter toggles full screen",
-     Action::Show,
+     Action::Show, Place::Window,
      [](CommandLine& line, std::string_view /*value*/) {
-         return choose_place(line, Place::Window, line.pixels ? "--pixels" : "--terminal");
+         return choose_place(line, Place::Window, line.pixels ? "--pixels" : terminal_option);
      }},
-    {"--pixels", "",
+    {"--pixels", "", "",
      "in this terminal as the VGA's own pixels, where it draws\n"
      "sixel images or kitty graphics; elsewhere as text, which it\n"
      "says on leaving",
-     Action::Show,
+     Action::Show, Place::Terminal,
      [](CommandLine& line, std::string_view /*value*/) {
          line.pixels = true;
-         return choose_place(line, Place::Terminal, "--window");
+         return choose_place(line, Place::Terminal, window_option);
      }},
-    {"--font", "FILE",
+    // For whatever draws the show's pixels: the window or the terminal's.
+    {"--font", "", "FILE",
      "the 8x16 PSF font of the window or the pixels (default:\n"
      "the VGA's own, from the console-data package)",
-     Action::Show,
+     Action::Show, Place::Chosen,
      [](CommandLine& line, std::string_view value) {
          line.font = std::string(value);
          return std::string();
+     },
+     [](const CommandLine& line) {
+         return line.place == Place::Window || line.pixels
+                    ? std::string()
+                    : std::string(
+                          "the font of the window or the pixels: it needs --window or "
+                          "--pixels");
      }},
-    {"--aspect", "4:3", "the window's pixels 1.35 times as tall, as on a monitor", Action::Show,
+    {"--aspect", "", "4:3", "the window's pixels 1.35 times as tall, as on a monitor", Action::Show,
+     Place::Window,
      [](CommandLine& line, std::string_view value) {
          if (value != "4:3") {
              return std::string("the aspect can only be 4:3");
@@ -79,14 +105,14 @@ constexpr std::array<Option, 9> options_table{{
          line.four_by_three = true;
          return std::string();
      }},
-    {"--full-screen", "", "the window starts full screen", Action::Show,
+    {"--full-screen", "", "", "the window starts full screen", Action::Show, Place::Window,
      [](CommandLine& line, std::string_view /*value*/) {
          line.full_screen = true;
          return std::string();
      }},
-    {"--help", "", "print this help and exit", Action::Help},
-    {"--version", "", "print the program's version and exit", Action::Version},
-    {"--report", "",
+    {"--help", "-h", "", "print this help and exit", Action::Help},
+    {"--version", "-V", "", "print the program's version and exit", Action::Version},
+    {"--report", "", "",
      "print what the report screen finds, as two lines, and exit;\n"
      "no terminal needed",
      Action::Report},
@@ -94,7 +120,7 @@ constexpr std::array<Option, 9> options_table{{
 
 const Option* find_option(std::string_view name) {
     for (const Option& option : options_table) {
-        if (option.name == name) {
+        if (option.name == name || (!option.short_name.empty() && option.short_name == name)) {
             return &option;
         }
     }
@@ -111,15 +137,51 @@ std::string option_text(const Option& option) {
     return text;
 }
 
+// The option as --help lists it: "-h, --help", "    --font FILE".
+std::string listed_option(const Option& option) {
+    const std::string shorter =
+        option.short_name.empty() ? "    " : std::string(option.short_name) + ", ";
+    return shorter + option_text(option);
+}
+
+std::string_view place_name(Place place) {
+    return place == Place::Window ? "a window option" : "a terminal option";
+}
+
+// Whether an option given for a place other than the one asked for fails:
+// a window option without --window, or either beside the other place. A
+// terminal option where no place is given asks for the terminal.
+std::string check_place(CommandLine& line, const Option& option) {
+    if (option.place == Place::Chosen || option.place == line.place) {
+        return {};
+    }
+    if (line.place == Place::Chosen) {
+        if (option.place == Place::Terminal) {
+            line.place = Place::Terminal;
+            return {};
+        }
+        return std::string(place_name(option.place)) + ": it needs " + std::string(window_option);
+    }
+    const std::string_view given = line.place == Place::Window ? window_option : terminal_option;
+    const std::string_view needed = option.place == Place::Window ? window_option : "the terminal";
+    return std::string(place_name(option.place)) + ": it needs " + std::string(needed) + ", not " +
+           std::string(given);
+}
+
 }  // namespace
 
 std::variant<CommandLine, CommandLineError> parse_command_line(
     std::span<const std::string_view> arguments) {
     CommandLine line;
-    // The first option that asks for something other than the show, and the
-    // first option of all: an option that joins an action is the one at fault.
-    std::optional<std::string_view> action_argument;
+    // Each option given, with the argument that named it, in order.
+    struct Given {
+        const Option* option;
+        std::string_view argument;
+    };
+    std::vector<Given> given;
+    // The first option of all, and the --report that stands alone.
     std::optional<std::string_view> first_option;
+    std::optional<std::string_view> report_argument;
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
@@ -129,20 +191,41 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
         }
         if (options_ended || !argument.starts_with("-") || argument == "-") {
             return CommandLineError{std::string(argument),
-                                    "unexpected argument (only options are taken)"};
+                                    "unexpected argument: only options are taken "
+                                    "(--help lists them)"};
         }
         const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        const Option* option = argument.starts_with("--") ? find_option(name) : nullptr;
+        const std::string_view name =
+            argument.starts_with("--") ? argument.substr(0, equals) : argument;
+        const Option* option = find_option(name);
         if (option == nullptr) {
-            return CommandLineError{std::string(argument), "unknown option"};
+            return CommandLineError{std::string(argument),
+                                    "unknown option (--help lists the options)"};
         }
+        if (option->action == Action::Help || option->action == Action::Version) {
+            if (equals != std::string_view::npos) {
+                return CommandLineError{std::string(argument),
+                                        quoted(option->name) + " takes no value"};
+            }
+            // Nothing before it is carried out, nothing after it looked at.
+            CommandLine answer;
+            answer.action = option->action;
+            return answer;
+        }
+        for (const Given& before : given) {
+            if (before.option == option) {
+                return CommandLineError{std::string(argument), "given twice; give it once"};
+            }
+        }
+        given.push_back({option, argument});
+
         // The value, and the argument that gave it.
         std::string_view value;
         std::string_view value_argument = argument;
         if (option->value_name.empty()) {
             if (equals != std::string_view::npos) {
-                return CommandLineError{std::string(argument), quoted(name) + " takes no value"};
+                return CommandLineError{std::string(argument),
+                                        quoted(option->name) + " takes no value"};
             }
         } else if (equals != std::string_view::npos) {
             value = argument.substr(equals + 1);
@@ -153,40 +236,49 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
                                     "needs a value: " + option_text(*option)};
         }
 
-        const bool repeats_action = action_argument.has_value() && line.action == option->action;
-        if (action_argument.has_value() && !repeats_action) {
+        if (report_argument.has_value()) {
             return CommandLineError{std::string(argument),
-                                    "cannot be combined with " + quoted(*action_argument)};
+                                    "cannot be combined with " + quoted(*report_argument)};
         }
-        if (option->action != Action::Show && first_option.has_value() && !repeats_action) {
-            return CommandLineError{std::string(argument),
-                                    "cannot be combined with " + quoted(*first_option)};
-        }
-        first_option = first_option.value_or(name);
-        if (option->action != Action::Show) {
-            line.action = option->action;
-            action_argument = action_argument.value_or(name);
+        if (option->action == Action::Report) {
+            if (first_option.has_value()) {
+                return CommandLineError{std::string(argument),
+                                        "cannot be combined with " + quoted(*first_option)};
+            }
+            line.action = Action::Report;
+            report_argument = name;
         } else if (option->apply != nullptr) {
             std::string wrong = option->apply(line, value);
             if (!wrong.empty()) {
                 return CommandLineError{std::string(value_argument), std::move(wrong)};
             }
         }
+        first_option = first_option.value_or(name);
+    }
+    // Only now is the place known: --window may come after a window option.
+    for (const Given& option : given) {
+        std::string wrong = check_place(line, *option.option);
+        if (wrong.empty() && option.option->check != nullptr) {
+            wrong = option.option->check(line);
+        }
+        if (!wrong.empty()) {
+            return CommandLineError{std::string(option.argument), std::move(wrong)};
+        }
     }
     return line;
 }
 
-std::string_view usage_text() { return usage; }
+std::string usage_text() { return std::string(usage); }
 
 std::string help_text() {
     std::size_t width = 0;
     for (const Option& option : options_table) {
-        width = std::max(width, option_text(option).size());
+        width = std::max(width, listed_option(option).size());
     }
     const std::string indent(2 + width + 2, ' ');
-    std::string text = std::string(usage) + std::string(description) + "\n";
+    std::string text = usage_text() + std::string(description) + "\n";
     for (const Option& option : options_table) {
-        const std::string left = option_text(option);
+        const std::string left = listed_option(option);
         text += "  " + left + std::string(width - left.size() + 2, ' ');
         std::string_view summary = option.summary;
         for (std::size_t end = summary.find('\n'); end != std::string_view::npos;
@@ -200,8 +292,7 @@ std::string help_text() {
 }
 
 std::string describe(const CommandLineError& error) {
-    return std::string(program_name) + ": " + quoted(error.argument) + ": " + error.reason + "\n" +
-           std::string(usage);
+    return std::string(program_name) + ": " + quoted(error.argument) + ": " + error.reason + "\n";
 }
 
 }  // namespace cpushow

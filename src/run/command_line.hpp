@@ -27,7 +27,7 @@ enum class Place {
 struct CommandLine {
     Action action = Action::Show;
     Place place = Place::Chosen;
-    std::optional<std::string> font;  // the window's 8x16 PSF font file
+    std::optional<std::string> font;  // the 8x16 PSF font file of the window or the pixels
     bool four_by_three = false;       // the window's pixels as tall as on a 4:3 monitor
     bool full_screen = false;         // the window starts full screen
     bool pixels = false;              // in the terminal, as the VGA's pixels
@@ -43,19 +43,22 @@ struct CommandLineError {
 };
 
 // Reads the arguments after the program's name. Options are "--name", with a
-// value as "--name=value" or "--name value" for an option that takes one; "--"
-// ends the options. --help, --version and --report each stand alone: the
-// first argument that joins them is the one at fault. A value that is wrong
-// is itself at fault. Nothing takes operands.
+// value as "--name=value" or "--name value" for an option that takes one, or
+// a short "-h"; "--" ends the options. Nothing takes operands. As the GNU
+// conventions have it, --help and --version end the reading: what follows
+// them is not looked at. --report stands alone. Each option is given at most
+// once, and each applies where the show runs (see Option::place). The
+// argument at fault is the one that cannot be carried out beside those
+// before it; a value that is wrong is itself at fault.
 std::variant<CommandLine, CommandLineError> parse_command_line(
     std::span<const std::string_view> arguments);
 
 // The usage lines.
-std::string_view usage_text();
+std::string usage_text();
 // The whole --help text: the usage, what the program does, each option.
 std::string help_text();
-// The error as the program reports it: "cpushow: '<argument>': <reason>" and
-// the usage.
+// The error as the program reports it, on one line:
+// "cpushow: '<argument>': <reason>".
 std::string describe(const CommandLineError& error);
 
 }  // namespace cpushow

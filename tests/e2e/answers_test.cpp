@@ -34,23 +34,31 @@ void PrintTo(const ArgumentCase& value, std::ostream* out) { *out << value.name;
 
 const ArgumentCase argument_cases[] = {
     {"Help", {"--help"}, 0, "usage: cpushow", ""},
+    {"ShortHelp", {"-h"}, 0, "usage: cpushow", ""},
     {"Version", {"--version"}, 0, "cpushow ", ""},
+    {"ShortVersion", {"-V"}, 0, "cpushow ", ""},
     {"Report", {"--report"}, 0, "CPU: ", ""},
-    {"UnknownOption", {"--colour"}, 2, "", "cpushow: '--colour': unknown option\nusage: "},
+    // Nothing after --help or --version is looked at.
+    {"HelpWithAWord", {"--help", "extra"}, 0, "usage: cpushow", ""},
+    {"VersionThenHelp", {"--version", "--help"}, 0, "cpushow ", ""},
+    {"UnknownOption",
+     {"--colour"},
+     2,
+     "",
+     "cpushow: '--colour': unknown option (--help lists the options)\n"},
     {"AWord", {"now"}, 2, "", "cpushow: 'now': unexpected argument"},
     {"AnEmptyArgument", {""}, 2, "", "cpushow: '': unexpected argument"},
-    // The argument at fault is the one named, not the option before it.
-    {"HelpWithAWord", {"--help", "extra"}, 2, "", "cpushow: 'extra': unexpected argument"},
-    {"VersionThenHelp",
-     {"--version", "--help"},
+    {"ReportTwice", {"--report", "--report"}, 2, "", "cpushow: '--report': given twice"},
+    {"ReportThenWindow",
+     {"--report", "--window"},
      2,
      "",
-     "cpushow: '--help': cannot be combined with '--version'"},
-    {"ReportThenVersion",
-     {"--report", "--version"},
+     "cpushow: '--window': cannot be combined with '--report'\n"},
+    {"WindowOptionInTheTerminal",
+     {"--terminal", "--full-screen"},
      2,
      "",
-     "cpushow: '--version': cannot be combined with '--report'"},
+     "cpushow: '--full-screen': a window option: it needs --window, not --terminal\n"},
     {"AValueForAFlag",
      {"--version=2"},
      2,
@@ -61,8 +69,8 @@ const ArgumentCase argument_cases[] = {
 class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 // --help, --version and --report print to stdout and exit 0, without a
-// terminal; anything else is a usage error on stderr, naming the argument at
-// fault, with exit code 2 and nothing on stdout.
+// terminal; anything else is a usage error on stderr, one line naming the
+// argument at fault, with exit code 2 and nothing on stdout.
 TEST_P(Arguments, AnswerWithoutATerminal) {
     const ArgumentCase& arguments = GetParam();
 
@@ -79,6 +87,8 @@ TEST_P(Arguments, AnswerWithoutATerminal) {
         EXPECT_EQ(run.err, "");
     } else {
         EXPECT_THAT(run.err, HasSubstr(arguments.err_holds));
+        // One error, one line.
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }
 }
 

@@ -38,13 +38,6 @@ CommandLine every_window_setting() {
     return line;
 }
 
-CommandLine in_pixels(std::optional<std::string> font = std::nullopt) {
-    CommandLine line = shown_in(Place::Terminal);
-    line.pixels = true;
-    line.font = std::move(font);
-    return line;
-}
-
 struct AcceptedCase {
     const char* name;
     std::vector<std::string_view> arguments;
@@ -53,28 +46,49 @@ struct AcceptedCase {
 
 void PrintTo(const AcceptedCase& value, std::ostream* out) { *out << value.name; }
 
+CommandLine in_pixels(std::optional<std::string> font = std::nullopt) {
+    CommandLine line = shown_in(Place::Terminal);
+    line.pixels = true;
+    line.font = std::move(font);
+    return line;
+}
+
+CommandLine window_with_font(const char* font) {
+    CommandLine line = with_font(font);
+    line.place = Place::Window;
+    return line;
+}
+
 const AcceptedCase accepted_cases[] = {
     {"Nothing", {}, {}},
     {"Help", {"--help"}, asking_for(Action::Help)},
+    {"ShortHelp", {"-h"}, asking_for(Action::Help)},
     {"Version", {"--version"}, asking_for(Action::Version)},
+    {"ShortVersion", {"-V"}, asking_for(Action::Version)},
     {"Report", {"--report"}, asking_for(Action::Report)},
-    {"AnActionTwice", {"--report", "--report"}, asking_for(Action::Report)},
+    // --help and --version end the reading: nothing after them is looked at.
+    {"HelpThenAnything", {"--help", "extra", "--colour", "--report"}, asking_for(Action::Help)},
+    {"HelpAfterShowOptions", {"--window", "--full-screen", "-h"}, asking_for(Action::Help)},
+    {"VersionThenHelp", {"--version", "--help"}, asking_for(Action::Version)},
+    {"HelpAfterReport", {"--report", "--help"}, asking_for(Action::Help)},
     {"OptionsEndedByDoubleDash", {"--"}, {}},
     {"Terminal", {"--terminal", "--"}, shown_in(Place::Terminal)},
-    {"WindowTwice", {"--window", "--window"}, shown_in(Place::Window)},
-    {"FontAsTwoArguments", {"--font", "a.psf"}, with_font("a.psf")},
-    {"FontJoined", {"--font=a b.psf"}, with_font("a b.psf")},
+    {"Window", {"--window"}, shown_in(Place::Window)},
+    {"FontAsTwoArguments", {"--window", "--font", "a.psf"}, window_with_font("a.psf")},
+    {"FontJoined", {"--window", "--font=a b.psf"}, window_with_font("a b.psf")},
     // A value that looks like an option, or holds '=', is still the value.
-    {"FontLikeAnOption", {"--font", "--help"}, with_font("--help")},
-    {"FontWithEquals", {"--font==x"}, with_font("=x")},
-    {"TheLastFontCounts", {"--font", "a", "--font", "b"}, with_font("b")},
+    {"FontLikeAnOption", {"--window", "--font", "--help"}, window_with_font("--help")},
+    {"FontWithEquals", {"--window", "--font==x"}, window_with_font("=x")},
+    // The place may come after the options that need it.
+    {"WindowAfterItsOption", {"--font", "a.psf", "--window"}, window_with_font("a.psf")},
+    {"EveryWindowSetting",
+     {"--window", "--font", "f", "--aspect", "4:3", "--full-screen"},
+     every_window_setting()},
     {"Pixels", {"--pixels"}, in_pixels()},
     {"PixelsInTheTerminalWithAFont",
      {"--terminal", "--pixels", "--font=a.psf"},
      in_pixels("a.psf")},
-    {"EveryWindowSetting",
-     {"--window", "--font", "f", "--aspect", "4:3", "--full-screen"},
-     every_window_setting()},
+    {"AFontBeforePixels", {"--font", "a.psf", "--pixels"}, in_pixels("a.psf")},
 };
 
 class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase> {};
@@ -99,19 +113,15 @@ struct RefusedCase {
 void PrintTo(const RefusedCase& value, std::ostream* out) { *out << value.name; }
 
 const RefusedCase refused_cases[] = {
-    // What is wrong is named: the extra word, not the option before it.
-    {"HelpWithAWord", {"--help", "extra"}, "extra", "unexpected argument"},
-    // The second action is the one that cannot be carried out.
-    {"VersionThenHelp", {"--version", "--help"}, "--help", "cannot be combined with '--version'"},
-    {"HelpThenReport", {"--help", "--report"}, "--report", "cannot be combined with '--help'"},
+    // --report stands alone: the second of the two is at fault.
     {"ActionAfterASetting",
      {"--window", "--report"},
      "--report",
      "cannot be combined with '--window'"},
-    {"SettingAfterAnAction",
-     {"--version", "--font=a.psf"},
-     "--font=a.psf",
-     "cannot be combined with '--version'"},
+    {"SettingAfterReport",
+     {"--report", "--terminal"},
+     "--terminal",
+     "cannot be combined with '--report'"},
     {"TerminalThenWindow",
      {"--terminal", "--window"},
      "--window",
@@ -120,6 +130,16 @@ const RefusedCase refused_cases[] = {
      {"--window", "--font", "f", "--terminal"},
      "--terminal",
      "cannot be combined with '--window'"},
+    // A window option applies only to the window, and says how to get one.
+    {"WindowOptionWithTerminal",
+     {"--terminal", "--full-screen"},
+     "--full-screen",
+     "a window option: it needs --window, not --terminal"},
+    {"WindowOptionBeforeTerminal",
+     {"--aspect=4:3", "--terminal"},
+     "--aspect=4:3",
+     "a window option: it needs --window, not --terminal"},
+    {"WindowOptionAlone", {"--full-screen"}, "--full-screen", "a window option: it needs --window"},
     {"PixelsThenWindow",
      {"--pixels", "--window"},
      "--window",
@@ -128,20 +148,32 @@ const RefusedCase refused_cases[] = {
      {"--window", "--pixels"},
      "--pixels",
      "cannot be combined with '--window'"},
-    {"UnknownOption", {"--colour"}, "--colour", "unknown option"},
-    {"UnknownAfterAnAction", {"--help", "--colour"}, "--colour", "unknown option"},
+    // The font is for what draws pixels: the window, or the terminal's pictures.
+    {"AFontAlone", {"--font", "a.psf"}, "--font", "it needs --window or --pixels"},
+    {"AFontInTheTextTerminal",
+     {"--terminal", "--font=a.psf"},
+     "--font=a.psf",
+     "the font of the window or the pixels: it needs --window or --pixels"},
+    // Every option once: the second is at fault, whatever its value.
+    {"ReportTwice", {"--report", "--report"}, "--report", "given twice"},
+    {"WindowTwice", {"--window", "--window"}, "--window", "given twice"},
+    {"FontTwice", {"--window", "--font", "a", "--font=b"}, "--font=b", "given twice"},
+    {"UnknownOption", {"--colour"}, "--colour", "unknown option (--help lists the options)"},
+    {"UnknownBeforeHelp", {"--colour", "--help"}, "--colour", "unknown option"},
     {"APrefixIsNotTheOption", {"--hel"}, "--hel", "unknown option"},
-    {"ShortOption", {"-h"}, "-h", "unknown option"},
+    {"AnUnknownShortOption", {"-x"}, "-x", "unknown option"},
+    {"ShortOptionsTogether", {"-hV"}, "-hV", "unknown option"},
+    {"ALongNameWithOneDash", {"-help"}, "-help", "unknown option"},
     {"LoneDash", {"-"}, "-", "unexpected argument"},
-    {"AWord", {"now"}, "now", "unexpected argument"},
+    {"AWord", {"now"}, "now", "unexpected argument: only options are taken (--help lists them)"},
     {"AnEmptyArgument", {""}, "", "unexpected argument"},
     {"AnOptionAfterDoubleDash", {"--", "--help"}, "--help", "unexpected argument"},
     {"AValueForAFlag", {"--help=yes"}, "--help=yes", "'--help' takes no value"},
     {"AnEmptyValueForAFlag", {"--report="}, "--report=", "takes no value"},
     {"AMissingValue", {"--window", "--font"}, "--font", "needs a value: --font FILE"},
     // A wrong value is at fault itself, in whichever argument it came.
-    {"AWrongAspect", {"--aspect", "16:9"}, "16:9", "4:3"},
-    {"AWrongAspectJoined", {"--aspect=16:9"}, "--aspect=16:9", "4:3"},
+    {"AWrongAspect", {"--window", "--aspect", "16:9"}, "16:9", "4:3"},
+    {"AWrongAspectJoined", {"--window", "--aspect=16:9"}, "--aspect=16:9", "4:3"},
 };
 
 class RefusedCommandLine : public ::testing::TestWithParam<RefusedCase> {};
@@ -158,27 +190,98 @@ TEST_P(RefusedCommandLine, NamesTheArgumentAtFault) {
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLine, ::testing::ValuesIn(refused_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The options as the help lists them: each "  --name" at a line's start.
+// The options as the help lists them: "  -h, --help" or "      --name" at a
+// line's start.
 std::vector<std::string> listed_options(const std::string& help) {
     std::vector<std::string> names;
-    for (std::size_t at = help.find("\n  --"); at != std::string::npos;
-         at = help.find("\n  --", at + 1)) {
-        const std::size_t start = at + 3;
+    for (std::size_t at = help.find("\n  -"); at != std::string::npos;
+         at = help.find("\n  -", at + 1)) {
+        const std::size_t start = help.find("--", at);
+        names.push_back(help.substr(start, help.find_first_of(" \n", start) - start));
+    }
+    for (std::size_t at = help.find("\n      --"); at != std::string::npos;
+         at = help.find("\n      --", at + 1)) {
+        const std::size_t start = at + 7;
         names.push_back(help.substr(start, help.find_first_of(" \n", start) - start));
     }
     return names;
+}
+
+// Every option as a user meets it: its name, a value where it takes one, and
+// where the show must run for it to apply.
+struct OptionUse {
+    std::string_view name;
+    std::string_view value;
+    Place place;
+    bool ends_reading = false;  // --help and --version
+};
+
+constexpr OptionUse option_uses[] = {
+    {"--terminal", "", Place::Terminal}, {"--window", "", Place::Window},
+    {"--pixels", "", Place::Terminal},   {"--font", "FILE", Place::Chosen},
+    {"--aspect", "4:3", Place::Window},  {"--full-screen", "", Place::Window},
+    {"--help", "", Place::Chosen, true}, {"--version", "", Place::Chosen, true},
+    {"--report", "", Place::Chosen},
+};
+
+TEST(OptionTable, EveryOptionTheHelpListsIsKnownHere) {
+    std::vector<std::string> known;
+    for (const OptionUse& use : option_uses) {
+        known.emplace_back(use.name);
+    }
+    EXPECT_THAT(listed_options(help_text()), ::testing::UnorderedElementsAreArray(known));
+}
+
+// Every option is reached by the same rules, whatever it is for: once only,
+// and an option for one place refused beside the other.
+TEST(OptionTable, EveryOptionIsRefusedTwiceAndWhereItDoesNotApply) {
+    for (const OptionUse& option : option_uses) {
+        SCOPED_TRACE(std::string(option.name));
+        if (option.ends_reading) {
+            continue;
+        }
+        std::vector<std::string_view> once{option.name};
+        if (!option.value.empty()) {
+            once.push_back(option.value);
+        }
+        std::vector<std::string_view> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        if (option.place == Place::Window) {
+            twice.insert(twice.begin(), "--window");
+        }
+        if (option.name != "--window" && option.place == Place::Window) {
+            // Given alone, it says it needs --window.
+            const auto alone = parse_command_line(once);
+            ASSERT_TRUE(std::holds_alternative<CommandLineError>(alone));
+            EXPECT_THAT(std::get<CommandLineError>(alone).reason, HasSubstr("needs --window"));
+        }
+        const auto repeated = parse_command_line(twice);
+        ASSERT_TRUE(std::holds_alternative<CommandLineError>(repeated));
+        EXPECT_EQ(std::get<CommandLineError>(repeated).reason, "given twice; give it once");
+        const std::string_view other = option.place == Place::Window ? "--terminal" : "--window";
+        if (option.place != Place::Chosen) {
+            std::vector<std::string_view> elsewhere = once;
+            elsewhere.push_back(other);
+            const auto parsed = parse_command_line(elsewhere);
+            ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
+            const auto& error = std::get<CommandLineError>(parsed);
+            EXPECT_THAT(error.argument + " " + error.reason, HasSubstr(other));
+        }
+    }
 }
 
 TEST(HelpText, BeginsWithTheUsageAndListsEveryOptionInTheUsage) {
     const std::string help = help_text();
     EXPECT_EQ(help.rfind(usage_text(), 0), 0U) << help;
     const std::vector<std::string> listed = listed_options(help);
-    // Every option the command lines above use is listed ("--" alone ends the
-    // options; a value after it may look like one)...
+    // Every option the command lines above use is listed...
     for (const AcceptedCase& c : accepted_cases) {
         for (const std::string_view argument : c.arguments) {
             const std::string name(argument.substr(0, argument.find('=')));
-            if (name.size() > 2 && name.starts_with("--") && name != "--help") {
+            if (name == "--" || name == "--help" || name == "--version") {
+                break;  // what follows is not read as options
+            }
+            if (name.size() > 2 && name.starts_with("--")) {
                 EXPECT_THAT(listed, ::testing::Contains(name));
             }
         }
@@ -197,6 +300,18 @@ TEST(HelpText, BeginsWithTheUsageAndListsEveryOptionInTheUsage) {
     }
 }
 
+// The window's options are in the usage line that begins with --window.
+TEST(HelpText, ShowsTheWindowsOptionsAfterWindow) {
+    const std::string usage = usage_text();
+    const std::size_t window = usage.find("cpushow --window");
+    ASSERT_NE(window, std::string::npos) << usage;
+    for (const OptionUse& option : option_uses) {
+        if (option.place == Place::Window && option.name != "--window") {
+            EXPECT_GT(usage.find(std::string(option.name)), window) << option.name;
+        }
+    }
+}
+
 TEST(HelpText, KeepsEveryLineWithinEightyColumns) {
     const std::string help = help_text();
     std::size_t start = 0;
@@ -208,9 +323,16 @@ TEST(HelpText, KeepsEveryLineWithinEightyColumns) {
     }
 }
 
-TEST(CommandLineError, IsDescribedWithTheArgumentQuotedAndTheUsage) {
-    EXPECT_EQ(describe({"", "unexpected argument"}),
-              "cpushow: '': unexpected argument\n" + std::string(usage_text()));
+// One error, one line, the program's name once.
+TEST(CommandLineError, IsOneLineWithTheArgumentQuoted) {
+    EXPECT_EQ(describe({"", "unexpected argument"}), "cpushow: '': unexpected argument\n");
+    for (const RefusedCase& c : refused_cases) {
+        const auto parsed = parse_command_line(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed)) << c.name;
+        const std::string said = describe(std::get<CommandLineError>(parsed));
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << c.name << ": " << said;
+        EXPECT_EQ(said.find("cpushow", 1), std::string::npos) << c.name << ": " << said;
+    }
 }
 
 }  // namespace

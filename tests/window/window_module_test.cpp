@@ -79,9 +79,11 @@ TEST(WindowModule, AMissingOrBrokenModuleSaysWhyAndAFoundOneIsLoaded) {
         std::vector<const char*> says;
     };
     const std::vector<Case> cases = {
+        // Installed from the packages without the window's own: the one to install.
         {"no module",
          [](const ProgramCopy&) {},
-         {"cpushow: cannot load the window (", "cannot open shared object file"}},
+         {"cpushow: the window is not installed (no ", CPUSHOW_WINDOW_MODULE,
+          "); install the cpushow-window package"}},
         {"a module that is not a library",
          [](const ProgramCopy& copy) {
              std::ofstream(copy.next_to_program()) << "not a library, only its name\n";
