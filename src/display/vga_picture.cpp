@@ -72,24 +72,19 @@ IndexedPicture vga_picture(const Font8x16& font, const TextScreen::Cells& cells,
     return picture;
 }
 
-void make_vga_picture(IndexedPicture& picture, const Font8x16& font, const TextScreen::Cells& cells,
-                      int border, BlinkPhase blink, PictureOptions options) {
+namespace {
+
+// The text area's lines [first, end) of `picture` (counted from the top of
+// the text, past the band) made from the cells.
+void draw_text_lines(IndexedPicture& picture, const Font8x16& font, const TextScreen::Cells& cells,
+                     BlinkPhase blink, PictureOptions options, int first, int end) {
     const int scale = std::max(options.scale, 1);
     const bool tall = options.aspect == Aspect::FourByThree;
-    const int lines = tall ? tall_text_height : text_height;
     const int band = tall ? tall_border_height : border_height;
-    const PictureSize size = picture_size(options);
-
-    picture.width = size.width;
-    picture.height = size.height;
-    std::copy(vga_palette.begin(), vga_palette.end(), picture.palette.begin());
-    picture.palette[border_index] = border_rgb(border);
-    picture.indices.assign(static_cast<std::size_t>(size.width) * size.height, border_index);
-
-    const auto width = static_cast<std::size_t>(size.width);
+    const auto width = static_cast<std::size_t>(picture.width);
     std::array<std::uint8_t, text_width> source{};
     int source_line = -1;
-    for (int line = 0; line < lines; ++line) {
+    for (int line = first; line < end; ++line) {
         // Nearest source line: 4:3 shows 400 lines as 540 by repeating some.
         const int wanted = tall ? line * text_height / tall_text_height : line;
         if (wanted != source_line) {
@@ -116,6 +111,40 @@ void make_vga_picture(IndexedPicture& picture, const Font8x16& font, const TextS
                 picture.indices.data() + (first_row + static_cast<std::size_t>(repeat)) * width);
         }
     }
+}
+
+// The first text line at or below the top of text row `row` (from 0).
+int first_text_line(int row, Aspect aspect) {
+    const int line = row * cell_height;
+    if (aspect != Aspect::FourByThree) {
+        return line;
+    }
+    return (line * tall_text_height + text_height - 1) / text_height;
+}
+
+}  // namespace
+
+void make_vga_picture(IndexedPicture& picture, const Font8x16& font, const TextScreen::Cells& cells,
+                      int border, BlinkPhase blink, PictureOptions options) {
+    const PictureSize size = picture_size(options);
+    picture.width = size.width;
+    picture.height = size.height;
+    std::copy(vga_palette.begin(), vga_palette.end(), picture.palette.begin());
+    picture.palette[border_index] = border_rgb(border);
+    picture.indices.assign(static_cast<std::size_t>(size.width) * size.height, border_index);
+    draw_text_lines(picture, font, cells, blink, options, 0,
+                    first_text_line(screen_rows, options.aspect));
+}
+
+LineRun remake_vga_rows(IndexedPicture& picture, const Font8x16& font,
+                        const TextScreen::Cells& cells, BlinkPhase blink, PictureOptions options,
+                        int first_row, int end_row) {
+    const int first = first_text_line(std::clamp(first_row, 0, screen_rows), options.aspect);
+    const int end = first_text_line(std::clamp(end_row, 0, screen_rows), options.aspect);
+    draw_text_lines(picture, font, cells, blink, options, first, end);
+    const int scale = std::max(options.scale, 1);
+    const int band = options.aspect == Aspect::FourByThree ? tall_border_height : border_height;
+    return {(band + first) * scale, (band + std::max(first, end)) * scale};
 }
 
 }  // namespace cpushow

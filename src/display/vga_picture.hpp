@@ -86,6 +86,13 @@ struct IndexedPicture {
     bool operator==(const IndexedPicture&) const = default;
 };
 
+// Picture lines [first, end).
+struct LineRun {
+    int first = 0;
+    int end = 0;
+    bool operator==(const LineRun&) const = default;
+};
+
 // The screen as the VGA shows it. A glyph's ninth column is background, except
 // for codes C0h-DFh, where it repeats the eighth so lines and blocks join. No
 // cursor is drawn.
@@ -95,5 +102,10 @@ IndexedPicture vga_picture(const Font8x16& font, const TextScreen::Cells& cells,
 // at every change of the screen.
 void make_vga_picture(IndexedPicture& picture, const Font8x16& font, const TextScreen::Cells& cells,
                       int border, BlinkPhase blink, PictureOptions options = {});
+// Text rows [first_row, end_row) (from 0) made again in a picture that
+// make_vga_picture made with the same options: the lines that show them.
+LineRun remake_vga_rows(IndexedPicture& picture, const Font8x16& font,
+                        const TextScreen::Cells& cells, BlinkPhase blink, PictureOptions options,
+                        int first_row, int end_row);
 
 }  // namespace cpushow

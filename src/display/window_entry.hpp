@@ -10,6 +10,9 @@ struct WindowOptions {
     Font8x16 font;
     Aspect aspect = Aspect::SquarePixels;
     bool full_screen = false;
+    // Above the picture's size only whole-number scales, every pixel square;
+    // otherwise the picture fills the window, sharply.
+    bool integer_scale = false;
 };
 
 // The window lives in a module of its own, loaded only when the show goes to
@@ -19,7 +22,13 @@ struct WindowOptions {
 // go. Throws std::runtime_error when no window can be opened.
 using OpenWindow = Host* (*)(WindowOptions* options);
 inline constexpr const char* open_window_symbol = "cpushow_open_window";
+// Also shows why the show cannot start in a message box of the desktop's,
+// for a program started from a menu whose error output nobody reads; returns
+// once the box is closed, or at once when none can be shown.
+using ShowFailure = void (*)(const char* message);
+inline constexpr const char* show_failure_symbol = "cpushow_show_failure";
 
 }  // namespace cpushow
 
 extern "C" cpushow::Host* cpushow_open_window(cpushow::WindowOptions* options);
+extern "C" void cpushow_show_failure(const char* message);

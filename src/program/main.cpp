@@ -90,22 +90,28 @@ int leave(const ShowStopped& ending) {
 }
 
 // The font of a show drawn as pixels (the window, or a terminal's pictures),
-// or none, said on stderr, where it cannot be read.
-std::optional<Font8x16> load_font(const CommandLine& line, const char* needs) {
+// or what to say where it cannot be read.
+std::variant<Font8x16, std::string> read_font(const CommandLine& line, const char* needs) {
     try {
         return load_psf_font(line.font.value_or(default_font_path));
     } catch (const FontError& error) {
         if (line.font) {
-            std::fprintf(stderr, "cpushow: %s\n", error.what());
-        } else {
-            // The error names the file: it is not said twice.
-            std::fprintf(stderr,
-                         "cpushow: %s needs the VGA font (%s); install the %s "
-                         "package, or give an 8x16 PSF font with --font FILE\n",
-                         needs, error.what(), default_font_package);
+            return std::string(error.what());
         }
+        // The error names the file: it is not said twice.
+        return std::string(needs) + " needs the VGA font (" + error.what() + "); install the " +
+               default_font_package + " package, or give an 8x16 PSF font with --font FILE";
+    }
+}
+
+// The same, or none, said on stderr.
+std::optional<Font8x16> load_font(const CommandLine& line, const char* needs) {
+    auto font = read_font(line, needs);
+    if (const auto* why = std::get_if<std::string>(&font)) {
+        std::fprintf(stderr, "cpushow: %s\n", why->c_str());
         return std::nullopt;
     }
+    return std::move(std::get<Font8x16>(font));
 }
 
 int show_in_terminal(const CommandLine& line) {
@@ -156,6 +162,7 @@ constexpr const char* window_package = "cpushow-window";
 struct WindowModule {
     ModuleHandle handle;
     OpenWindow open = nullptr;
+    ShowFailure show_failure = nullptr;
 };
 
 std::string load_failure() {
@@ -196,7 +203,18 @@ std::variant<WindowModule, std::string> load_window_module() {
     if (entry == nullptr) {
         return load_failure();
     }
-    return WindowModule{std::move(handle), reinterpret_cast<OpenWindow>(entry)};
+    auto* failure = reinterpret_cast<ShowFailure>(dlsym(handle.get(), show_failure_symbol));
+    return WindowModule{std::move(handle), reinterpret_cast<OpenWindow>(entry), failure};
+}
+
+// Why the window cannot start, on standard error; also in a message box when
+// nobody may read that (started from a desktop menu, standard error is no terminal).
+void window_failed(const WindowModule& module, const std::string& message) {
+    std::fprintf(stderr, "cpushow: %s\n", message.c_str());
+    if (isatty(STDERR_FILENO) == 0 && module.show_failure != nullptr) {
+        std::fflush(stderr);
+        module.show_failure(message.c_str());
+    }
 }
 #endif
 
@@ -209,19 +227,25 @@ int show_in_window(const CommandLine& line) {
     }
     const auto& module = std::get<WindowModule>(loaded);
     WindowOptions options;
-    std::optional<Font8x16> font = load_font(line, "the window");
-    if (!font) {
+    auto font = read_font(line, "the window");
+    if (const auto* why = std::get_if<std::string>(&font)) {
+        window_failed(module, *why);
         return 1;
     }
-    options.font = std::move(*font);
+    options.font = std::move(std::get<Font8x16>(font));
     options.aspect = line.four_by_three ? Aspect::FourByThree : Aspect::SquarePixels;
     options.full_screen = line.full_screen;
-    ShowStopped ending;
-    {
-        // Gone before the module that holds its code.
-        const std::unique_ptr<Host> host(module.open(&options));
-        ending = run_show(*host);
+    options.integer_scale = line.integer_scale;
+    std::unique_ptr<Host> host;
+    try {
+        host.reset(module.open(&options));
+    } catch (const std::exception& error) {
+        window_failed(module, error.what());
+        return 1;
     }
+    // The host goes before the module that holds its code.
+    const ShowStopped ending = run_show(*host);
+    host.reset();
     return leave(ending);
 #else
     (void)line;

@@ -17,11 +17,13 @@ constexpr std::string_view window_option = "--window";
 constexpr std::string_view usage =
     "usage: cpushow [--terminal] [--pixels [--font FILE]]\n"
     "       cpushow --window [--font FILE] [--aspect 4:3] [--full-screen]\n"
+    "               [--integer-scale]\n"
     "       cpushow --help | --version | --report\n";
 
 constexpr std::string_view description =
     "Shows which class of x86 processor this is and the system's version,\n"
-    "as a short show on an 80x25 colour text screen. Any key steps on.\n"
+    "as a short show on an 80x25 colour text screen. Any key steps on;\n"
+    "Ctrl-C quits, and so does closing the window (or Alt+F4).\n"
     "The window's options need --window, and --font --window or --pixels.\n";
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -55,7 +57,7 @@ struct Option {
 };
 
 // The program's options, in the order --help lists them.
-constexpr std::array<Option, 9> options_table{{
+constexpr std::array<Option, 10> options_table{{
     {terminal_option, "", "",
      "in this terminal (the default when input and output\n"
      "are a terminal)",
@@ -66,7 +68,8 @@ constexpr std::array<Option, 9> options_table{{
     {window_option, "", "",
      "in a window of its own, as the VGA showed it (the default\n"
      "with a display and no terminal, as from a launcher);\n"
-     "F11 or Alt+Enter toggles full screen",
+     "F11 or Alt+Enter toggles full screen, which the picture fills\n"
+     "sharply; Ctrl-C, Alt+F4 or closing the window quits",
      Action::Show, Place::Window,
      [](CommandLine& line, std::string_view /*value*/) {
          return choose_place(line, Place::Window, line.pixels ? "--pixels" : terminal_option);
@@ -108,6 +111,15 @@ constexpr std::array<Option, 9> options_table{{
     {"--full-screen", "", "", "the window starts full screen", Action::Show, Place::Window,
      [](CommandLine& line, std::string_view /*value*/) {
          line.full_screen = true;
+         return std::string();
+     }},
+    {"--integer-scale", "", "",
+     "the window's picture by whole numbers only, every pixel\n"
+     "square, border colour around (default: as large as fits,\n"
+     "sharply)",
+     Action::Show, Place::Window,
+     [](CommandLine& line, std::string_view /*value*/) {
+         line.integer_scale = true;
          return std::string();
      }},
     {"--help", "-h", "", "print this help and exit", Action::Help},

@@ -196,7 +196,8 @@ void block_ending_signals() {
     for (const int signo : ending_signals()) {
         sigaddset(&ending, signo);
     }
-    sigprocmask(SIG_BLOCK, &ending, nullptr);
+    // The calling thread's mask: the window's program has threads of its own.
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 }
 
 void end_by_signal(int signo) {
@@ -208,7 +209,7 @@ void end_by_signal(int signo) {
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, signo);
-    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
     ::raise(signo);
     // Only a signal whose default action is not to end the process comes back.
     std::_Exit(128 + signo);

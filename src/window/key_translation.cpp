@@ -154,6 +154,12 @@ KeyDown translate_key_down(SDL_Scancode scancode, std::uint16_t modifiers) {
     if (scancode == SDL_SCANCODE_F11 || (alt && enter)) {
         return {KeyDown::Kind::ToggleFullScreen, {}, true};
     }
+    if (ctrl && !alt && scancode == SDL_SCANCODE_C) {
+        return {KeyDown::Kind::Interrupt, {}, true};
+    }
+    if (alt && scancode == SDL_SCANCODE_F4) {
+        return {KeyDown::Kind::Close, {}, true};
+    }
     if (is_modifier(scancode)) {
         return {KeyDown::Kind::Press, modifier_press, false};
     }

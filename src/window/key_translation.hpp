@@ -17,6 +17,8 @@ struct KeyDown {
         Press,             // `press` goes to the keyboard
         TextFollows,       // the key types a character: the text input that follows brings it
         ToggleFullScreen,  // F11 or Alt+Enter: the window's own, never the show's
+        Interrupt,         // Ctrl-C: ends the show as the terminal's interrupt does
+        Close,             // Alt+F4: closes the window, where no window manager took it
     };
     Kind kind = Kind::TextFollows;
     KeyPress press{};
@@ -36,6 +38,7 @@ std::uint8_t pc_scan_code(SDL_Scancode scancode);
 // control codes and Ctrl with a letter codes 1-26; Shift, Ctrl or Alt alone is
 // a modifier press; any other key leaves its character, if it types one, to
 // the text input, with `press.scan` the scan code to give it.
+// Ctrl-C and Alt+F4 never reach the show either.
 KeyDown translate_key_down(SDL_Scancode scancode, std::uint16_t modifiers);
 
 // Text input as key presses: each character as its code page 437 code, with

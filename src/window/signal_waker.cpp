@@ -17,8 +17,8 @@ SignalWaker::SignalWaker(int signal_fd, Uint32 event_type) {
     if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe to stop the signal thread");
     }
-    stop_read_ = fds[0];
-    stop_write_ = fds[1];
+    stop_read_.reset(fds[0]);
+    stop_write_.reset(fds[1]);
     // The thread takes no signals itself: they go to the thread that waits
     // for the window's events, or anywhere else, and reach the pipe alike.
     sigset_t all;
@@ -31,16 +31,14 @@ SignalWaker::SignalWaker(int signal_fd, Uint32 event_type) {
 
 SignalWaker::~SignalWaker() {
     const char byte = 0;
-    while (::write(stop_write_, &byte, 1) < 0 && errno == EINTR) {
+    while (::write(stop_write_.get(), &byte, 1) < 0 && errno == EINTR) {
     }
     thread_.join();
-    ::close(stop_read_);
-    ::close(stop_write_);
 }
 
 void SignalWaker::run(int signal_fd, Uint32 event_type) const {
     for (;;) {
-        std::array<pollfd, 2> watched = {{{signal_fd, POLLIN, 0}, {stop_read_, POLLIN, 0}}};
+        std::array<pollfd, 2> watched = {{{signal_fd, POLLIN, 0}, {stop_read_.get(), POLLIN, 0}}};
         if (::poll(watched.data(), watched.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "system/unique_fd.hpp"
+
 namespace cpushow {
 
 // Turns a readable signal pipe into an SDL event, so that the window's event
@@ -19,8 +21,8 @@ public:
 private:
     void run(int signal_fd, Uint32 event_type) const;
 
-    int stop_read_ = -1;
-    int stop_write_ = -1;
+    UniqueFd stop_read_;
+    UniqueFd stop_write_;
     std::thread thread_;
 };
 

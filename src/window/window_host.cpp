@@ -1,5 +1,7 @@
 #include "window/window_host.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <csignal>
@@ -24,22 +26,48 @@ namespace {
     throw std::runtime_error(what + ": " + SDL_GetError());
 }
 
-// The largest whole-number scale at which the picture fits the desktop's
-// usable area, leaving room for the window's frame.
-int opening_scale(PictureSize picture) {
+// The window's first size: the picture by the largest whole number at which
+// it fits the desktop's usable area, leaving room for the window's frame; on
+// a desktop smaller than the picture, as much of that area as keeps the
+// picture's shape.
+PictureSize opening_size(PictureSize picture) {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
+        return picture;
     }
     constexpr int frame_room = 64;
-    const int scale =
-        std::min((usable.w - frame_room) / picture.width, (usable.h - frame_room) / picture.height);
-    return std::max(scale, 1);
+    const int width = std::max(usable.w - frame_room, 1);
+    const int height = std::max(usable.h - frame_room, 1);
+    const int scale = std::min(width / picture.width, height / picture.height);
+    if (scale >= 1) {
+        return {picture.width * scale, picture.height * scale};
+    }
+    return {std::max(1, std::min(width, height * picture.width / picture.height)),
+            std::max(1, std::min(height, width * picture.height / picture.width))};
 }
 
 bool has_variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
+}
+
+// SDL connects to the session bus as it starts (for input methods and the
+// screen saver). Where there is none, the bus library would start one
+// (dbus-launch) that outlives the program; an address that cannot be reached
+// makes it give up at once instead. A bus that is there is used as it is.
+void keep_off_session_bus() {
+    if (has_variable("DBUS_SESSION_BUS_ADDRESS")) {
+        return;
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime != '\0') {
+        struct stat found {};
+        if (::stat((std::string(runtime) + "/bus").c_str(), &found) == 0 &&
+            S_ISSOCK(found.st_mode)) {
+            return;  // the desktop's own bus, which the library finds there
+        }
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 }  // namespace
@@ -49,22 +77,48 @@ SdlVideo::SdlVideo() {
     // nobody would see the show or could answer it; a driver asked for by
     // name (SDL_VIDEODRIVER) is left to SDL.
     const bool driver_named = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (!driver_named && !has_variable("DISPLAY") && !has_variable("WAYLAND_DISPLAY")) {
+    const bool x = has_variable("DISPLAY");
+    const bool wayland = has_variable("WAYLAND_DISPLAY");
+    if (!driver_named && !x && !wayland) {
         throw std::runtime_error(
             "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
+    // Only the display there is: SDL would look for the other after a
+    // failure, and the Wayland library says on standard error that it found none.
+    if (!driver_named && x != wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
     }
     // SDL would turn SIGINT and SIGTERM into a quit event; the program's own
     // handlers give them their exit statuses.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The screen saver may come while the show waits for a key; keeping it
+    // off would go through the session bus.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    keep_off_session_bus();
+    // The show takes a key at a time and has no use for compose sequences;
+    // reading the locale's table of them (thousands of lines) was most of
+    // the window's start. A table the user names is read as ever.
+    if (std::getenv("XCOMPOSEFILE") == nullptr) {
+        ::setenv("XCOMPOSEFILE", "/dev/null", 1);
+    }
+    // SDL's own notes are not the program's messages: what fails comes back
+    // through SDL_GetError and is said once, by the program.
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+    const auto unreachable = [x] {
+        return std::runtime_error(std::string("cannot open a window: the display ") +
+                                  std::getenv(x ? "DISPLAY" : "WAYLAND_DISPLAY") +
+                                  " cannot be reached");
+    };
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (!driver_named) {
+            throw unreachable();
+        }
         sdl_failed("cannot open a window");
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (!driver_named && (driver == "offscreen" || driver == "dummy")) {
         SDL_Quit();
-        const char* display = has_variable("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY";
-        throw std::runtime_error(std::string("cannot open a window: the display ") +
-                                 std::getenv(display) + " cannot be reached");
+        throw unreachable();
     }
 }
 
@@ -74,18 +128,16 @@ WindowHost::WindowHost(WindowOptions options)
     : options_(std::move(options)),
       signal_event_(SDL_RegisterEvents(1)),
       waker_(signals_.fd(), signal_event_) {
-    const PictureSize size = picture_size({1, options_.aspect});
-    const int scale = opening_scale(size);
+    const PictureSize size = opening_size(picture_size(picture_options()));
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.full_screen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window_.reset(SDL_CreateWindow("cpushow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   size.width * scale, size.height * scale, flags));
+                                   size.width, size.height, flags));
     if (!window_) {
         sdl_failed("cannot open a window");
     }
-    SDL_SetWindowMinimumSize(window_.get(), size.width, size.height);
     // On X the surface goes straight into the window (through memory shared
     // with the server where it can), not into a renderer's texture that SDL
     // would otherwise draw all of at each update. Other drivers (Wayland)
@@ -102,11 +154,7 @@ WindowHost::WindowHost(WindowOptions options)
 WindowHost::~WindowHost() { SDL_StopTextInput(); }
 
 void WindowHost::present(const TextScreen& screen) {
-    cells_ = screen.cells();
-    border_ = screen.border();
-    blinking_ = has_blinking_cell(cells_);
-    shown_once_ = true;
-    draw();
+    draw(update_picture(screen.cells(), screen.border()));
 }
 
 std::optional<KeyPress> WindowHost::take_key() {
@@ -136,7 +184,7 @@ void WindowHost::wait(WaitFor reason) {
         const auto blink = next_blink_change();
         wait_for_event(earlier(end, blink));
         if (blink && Clock::now() >= *blink) {
-            draw();
+            draw(update_picture(*cells_, border_));
         }
     }
 }
@@ -158,8 +206,8 @@ void WindowHost::wait_for_event(std::optional<Clock::time_point> deadline) {
     while (SDL_PollEvent(&event) != 0) {
         handle(event);
     }
-    if (needs_present_) {
-        draw();
+    if ((whole_ || reshow_) && cells_) {
+        draw({});
     }
 }
 
@@ -172,10 +220,7 @@ void WindowHost::handle(const SDL_Event& event) {
     case SDL_QUIT:
         throw ShowStopped{0};
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            throw ShowStopped{0};
-        }
-        needs_present_ = true;  // shown, exposed, resized: show the picture again
+        handle_window_event(event.window);
         break;
     case SDL_KEYDOWN:
         handle_key_down(event.key);
@@ -193,6 +238,25 @@ void WindowHost::handle(const SDL_Event& event) {
     }
 }
 
+void WindowHost::handle_window_event(const SDL_WindowEvent& window) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        throw ShowStopped{0};
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+        reshow_ = true;  // the surface still holds the picture: shown again as it is
+        break;
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        whole_ = true;  // show the picture again, at the window's size
+        break;
+    default:
+        break;  // focus, the pointer, a move: nothing to draw
+    }
+}
+
 void WindowHost::handle_key_down(const SDL_KeyboardEvent& key) {
     // Held keys repeat, and each repeat is a press, as on the PC.
     const KeyDown down = translate_key_down(key.keysym.scancode, key.keysym.mod);
@@ -202,6 +266,10 @@ void WindowHost::handle_key_down(const SDL_KeyboardEvent& key) {
     case KeyDown::Kind::ToggleFullScreen:
         toggle_full_screen();
         break;
+    case KeyDown::Kind::Interrupt:
+        throw ShowStopped{128 + SIGINT, SIGINT};
+    case KeyDown::Kind::Close:
+        throw ShowStopped{0};
     case KeyDown::Kind::Press:
         keys_.push_back(down.press);
         break;
@@ -217,7 +285,7 @@ void WindowHost::handle_signals() {
     if (const int stop = SignalPipe::stop_among(arrived); stop != 0) {
         signals_.stop_process(stop);
         stop_if_ending_signal();
-        needs_present_ = true;
+        whole_ = true;
     }
 }
 
@@ -225,7 +293,7 @@ void WindowHost::toggle_full_screen() {
     const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                       SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    needs_present_ = true;
+    whole_ = true;
 }
 
 BlinkPhase WindowHost::blink_phase() const { return blink_phase_at(Clock::now() - blink_start_); }
@@ -237,107 +305,176 @@ std::optional<WindowHost::Clock::time_point> WindowHost::next_blink_change() con
     return blink_start_ + cpushow::next_blink_change(Clock::now() - blink_start_);
 }
 
-void WindowHost::draw() {
-    if (!shown_once_) {
+std::vector<WindowHost::PictureArea> WindowHost::update_picture(const TextScreen::Cells& cells,
+                                                                int border) {
+    const BlinkPhase phase = blink_phase();
+    if (!cells_) {
+        make_vga_picture(picture_, options_.font, cells, border, phase, picture_options());
+        cells_ = cells;
+        border_ = border;
+        phase_ = phase;
+        blinking_ = has_blinking_cell(cells);
+        return {{{0, picture_.height}, {0, picture_.width}}};
+    }
+    std::vector<PictureArea> areas;
+    if (border != border_) {
+        // The band is drawn in the border's palette entry: it and the bars
+        // around the picture change, the text does not.
+        picture_.palette[border_index] = border_rgb(border);
+        border_ = border;
+        bars_stale_ = true;
+        const int band =
+            options_.aspect == Aspect::FourByThree ? tall_border_height : border_height;
+        const int width = picture_.width;
+        const int height = picture_.height;
+        areas = {{{0, band}, {0, width}},
+                 {{height - band, height}, {0, width}},
+                 {{band, height - band}, {0, border_width}},
+                 {{band, height - band}, {width - border_width, width}}};
+    }
+    // The text rows whose cells changed, and those that blink when the phase did.
+    const bool new_phase = phase != phase_;
+    for (int row = 0; row < screen_rows; ++row) {
+        const Cell* const first = cells.data() + row * screen_columns;
+        const Cell* const old = cells_->data() + row * screen_columns;
+        // The row's cells from the first to the last that changed or blinks.
+        int left = screen_columns;
+        int right = -1;
+        for (int column = 0; column < screen_columns; ++column) {
+            if (first[column] != old[column] || (new_phase && blinks(first[column].attribute))) {
+                left = std::min(left, column);
+                right = column;
+            }
+        }
+        if (right < 0) {
+            continue;
+        }
+        const LineRun made =
+            remake_vga_rows(picture_, options_.font, cells, phase, picture_options(), row, row + 1);
+        const LineRun columns{border_width + left * cell_width,
+                              border_width + (right + 1) * cell_width};
+        if (!areas.empty() && areas.back().lines.end == made.first &&
+            areas.back().columns == columns) {
+            areas.back().lines.end = made.end;
+        } else {
+            areas.push_back({made, columns});
+        }
+    }
+    cells_ = cells;
+    phase_ = phase;
+    blinking_ = has_blinking_cell(cells);
+    return areas;
+}
+
+void WindowHost::draw(const std::vector<PictureArea>& areas) {
+    if (!cells_ || (areas.empty() && !whole_ && !reshow_)) {
         return;
     }
-    IndexedPicture& picture = next_;
-    make_vga_picture(picture, options_.font, cells_, border_, blink_phase(), {1, options_.aspect});
     // The surface goes with each change of the window's size: asked anew each time.
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (surface == nullptr) {
         sdl_failed("cannot draw in the window");
     }
+    const PictureSize size = picture_size(picture_options());
+    const PictureSize band{
+        border_width, options_.aspect == Aspect::FourByThree ? tall_border_height : border_height};
     const WindowPlacement place =
-        place_picture(surface->w, surface->h, {picture.width, picture.height});
-    const bool whole = needs_present_ || !drawn_ || place != drawn_place_;
-    const std::vector<LineRun> runs = changed_lines(whole ? nullptr : &*drawn_, picture);
-    if (runs.empty()) {
-        return;
+        place_picture(surface->w, surface->h, size, band,
+                      options_.integer_scale ? Scaling::WholeNumbers : Scaling::Fill);
+    const bool whole = whole_ || !scaler_ || scaler_->placement() != place ||
+                       surface != drawn_surface_ ||
+                       (areas.size() == 1 && areas.front().lines == LineRun{0, picture_.height});
+    if (!scaler_ || scaler_->placement() != place) {
+        scaler_.emplace(place);
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         sdl_failed("cannot draw in the window");
     }
-    const bool new_border = whole || runs.front().end - runs.front().first == picture.height;
-    if (new_border) {
-        const Rgb border = border_rgb(border_);
-        SDL_FillRect(surface, nullptr,
-                     SDL_MapRGB(surface->format, border.red, border.green, border.blue));
-    }
     std::vector<SDL_Rect> rects;
-    for (const LineRun& lines : runs) {
-        draw_lines(surface, picture, place, lines);
-        rects.push_back({place.left, place.top + lines.first * place.scale,
-                         picture.width * place.scale, (lines.end - lines.first) * place.scale});
+    if (whole) {
+        fill_bars(surface);
+        draw_part(surface, {0, place.target.height}, scaler_->all_columns());
+    } else {
+        if (bars_stale_) {
+            fill_bars(surface);
+        }
+        for (const PictureArea& area : areas) {
+            const RowRange rows = scaler_->rows_showing(area.lines);
+            const RowRange columns = scaler_->columns_showing(area.columns);
+            if (rows.end <= rows.first || columns.end <= columns.first) {
+                continue;
+            }
+            draw_part(surface, rows, columns);
+            // Inside the window: the target always is.
+            rects.push_back({place.target.left + columns.first, place.target.top + rows.first,
+                             columns.end - columns.first, rows.end - rows.first});
+        }
     }
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
-    const int shown = new_border ? SDL_UpdateWindowSurface(window_.get())
-                                 : SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(),
-                                                                static_cast<int>(rects.size()));
+    // All of the surface goes to the window at once (one request) when much
+    // of it is new or the window lost what it showed.
+    const bool all = whole || reshow_ || bars_stale_;
+    whole_ = false;
+    reshow_ = false;
+    bars_stale_ = false;
+    drawn_surface_ = surface;
+    if (!all && rects.empty()) {
+        return;
+    }
+    const int shown = all ? SDL_UpdateWindowSurface(window_.get())
+                          : SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(),
+                                                         static_cast<int>(rects.size()));
     if (shown != 0) {
         sdl_failed("cannot show the window's picture");
     }
-    // The picture drawn is kept; the one it replaces lends its storage to the next.
-    if (drawn_) {
-        std::swap(*drawn_, next_);
-    } else {
-        drawn_ = std::move(next_);
-    }
-    drawn_place_ = place;
-    needs_present_ = false;
 }
 
-void WindowHost::draw_lines(SDL_Surface* surface, const IndexedPicture& picture,
-                            const WindowPlacement& place, LineRun lines) {
-    std::array<Uint32, 17> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        const Rgb colour = picture.palette[i];
-        colours[i] = SDL_MapRGB(surface->format, colour.red, colour.green, colour.blue);
+void WindowHost::fill_bars(SDL_Surface* surface) {
+    const Rgb border = border_rgb(border_);
+    const Uint32 colour = SDL_MapRGB(surface->format, border.red, border.green, border.blue);
+    const PixelBox& target = scaler_->placement().target;
+    const int right = target.left + target.width;
+    const int bottom = target.top + target.height;
+    const std::array<SDL_Rect, 4> bars = {{
+        {0, 0, surface->w, target.top},
+        {0, bottom, surface->w, surface->h - bottom},
+        {0, target.top, target.left, target.height},
+        {right, target.top, surface->w - right, target.height},
+    }};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) {
+            SDL_FillRect(surface, &bar, colour);
+        }
     }
-    const auto bytes = static_cast<std::size_t>(surface->format->BytesPerPixel);
-    // The window's columns the picture covers; fewer than all of it only when
-    // the window is smaller than the picture at scale 1.
-    const int first_column = std::max(0, place.left);
-    const int end_column = std::min(surface->w, place.left + picture.width * place.scale);
-    if (end_column <= first_column) {
+}
+
+void WindowHost::draw_part(SDL_Surface* surface, RowRange rows, RowRange columns) {
+    const PixelBox& target = scaler_->placement().target;
+    const SDL_PixelFormat& format = *surface->format;
+    auto* pixels = static_cast<Uint8*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(target.top) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(target.left) * format.BytesPerPixel;
+    const bool direct = format.BytesPerPixel == 4 && format.Rloss == 0 && format.Gloss == 0 &&
+                        format.Bloss == 0 && surface->pitch % 4 == 0;
+    if (direct) {
+        scaler_->draw(picture_, rows, columns, {format.Rshift, format.Gshift, format.Bshift},
+                      reinterpret_cast<std::uint32_t*>(
+                          pixels + static_cast<std::ptrdiff_t>(rows.first) * surface->pitch),
+                      surface->pitch / 4);
         return;
     }
-    const std::size_t line_bytes = static_cast<std::size_t>(end_column - first_column) * bytes;
-    auto* pixels = static_cast<Uint8*>(surface->pixels);
-    for (int y = lines.first; y < lines.end; ++y) {
-        const std::uint8_t* source =
-            picture.indices.data() +
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
-        const int first_line = std::max(0, place.top + y * place.scale);
-        const int end_line = std::min(surface->h, place.top + (y + 1) * place.scale);
-        if (end_line <= first_line) {
-            continue;
-        }
-        // One line of the window drawn, then copied for the scale's other lines.
-        Uint8* row = pixels + static_cast<std::ptrdiff_t>(first_line) * surface->pitch +
-                     static_cast<std::ptrdiff_t>(first_column) * static_cast<std::ptrdiff_t>(bytes);
-        if (bytes == 4 && place.left >= 0) {
-            auto* out = reinterpret_cast<Uint32*>(row);
-            const int end_x = (end_column - place.left) / place.scale;
-            for (int x = 0; x < end_x; ++x) {
-                const Uint32 colour = colours[source[x]];
-                for (int k = 0; k < place.scale; ++k) {
-                    *out++ = colour;
-                }
-            }
-        } else {
-            for (int column = first_column; column < end_column; ++column) {
-                const Uint32 colour = colours[source[(column - place.left) / place.scale]];
-                std::memcpy(row + static_cast<std::size_t>(column - first_column) * bytes, &colour,
-                            bytes);
-            }
-        }
-        for (int line = first_line + 1; line < end_line; ++line) {
-            std::memcpy(row + static_cast<std::ptrdiff_t>(line - first_line) * surface->pitch, row,
-                        line_bytes);
-        }
+    // Any other format: each row made as 32-bit XRGB, then converted.
+    staging_.resize(static_cast<std::size_t>(target.width));
+    const int width = columns.end - columns.first;
+    for (int y = rows.first; y < rows.end; ++y) {
+        scaler_->draw(picture_, {y, y + 1}, columns, {}, staging_.data(), target.width);
+        SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XRGB8888, staging_.data() + columns.first,
+                          width * 4, format.format,
+                          pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch +
+                              static_cast<std::ptrdiff_t>(columns.first) * format.BytesPerPixel,
+                          surface->pitch);
     }
 }
 

@@ -1,36 +1,51 @@
 #include "window/window_placement.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 namespace cpushow {
+namespace {
 
-WindowPlacement place_picture(int window_width, int window_height, PictureSize picture) {
-    const int scale =
-        std::max(1, std::min(window_width / picture.width, window_height / picture.height));
-    return {scale, (window_width - picture.width * scale) / 2,
-            (window_height - picture.height * scale) / 2};
+// The largest size of `shape`'s proportions inside width x height, rounded to
+// the nearest pixel, at least one.
+PictureSize fitted(int width, int height, PictureSize shape) {
+    const std::int64_t w = width;
+    const std::int64_t h = height;
+    if (w * shape.height <= h * shape.width) {
+        const auto tall = (w * shape.height + shape.width / 2) / shape.width;
+        return {width, static_cast<int>(std::clamp<std::int64_t>(tall, 1, height))};
+    }
+    const auto wide = (h * shape.width + shape.height / 2) / shape.height;
+    return {static_cast<int>(std::clamp<std::int64_t>(wide, 1, width)), height};
 }
 
-std::vector<LineRun> changed_lines(const IndexedPicture* before, const IndexedPicture& now) {
-    if (before == nullptr || before->width != now.width || before->height != now.height ||
-        before->palette != now.palette) {
-        return {{0, now.height}};
+PixelBox centred(int width, int height, PictureSize size) {
+    return {(width - size.width) / 2, (height - size.height) / 2, size.width, size.height};
+}
+
+}  // namespace
+
+WindowPlacement place_picture(int window_width, int window_height, PictureSize picture,
+                              PictureSize band, Scaling scaling) {
+    const int width = std::max(window_width, 1);
+    const int height = std::max(window_height, 1);
+    const PixelBox whole{0, 0, picture.width, picture.height};
+    if (width >= picture.width && height >= picture.height) {
+        const int scale = std::min(width / picture.width, height / picture.height);
+        const PictureSize scaled{picture.width * scale, picture.height * scale};
+        const bool fills = scaled.width == width || scaled.height == height;
+        const PictureSize size =
+            scaling == Scaling::WholeNumbers || fills ? scaled : fitted(width, height, picture);
+        return {whole, centred(width, height, size)};
     }
-    std::vector<LineRun> runs;
-    const auto width = static_cast<std::size_t>(now.width);
-    for (int y = 0; y < now.height; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * width;
-        if (std::memcmp(before->indices.data() + at, now.indices.data() + at, width) == 0) {
-            continue;
-        }
-        if (!runs.empty() && runs.back().end == y) {
-            runs.back().end = y + 1;
-        } else {
-            runs.push_back({y, y + 1});
-        }
+    const PictureSize text{picture.width - 2 * band.width, picture.height - 2 * band.height};
+    if (width >= text.width && height >= text.height) {
+        // The middle of the picture at scale 1: only the border band is cut.
+        const PictureSize shown{std::min(width, picture.width), std::min(height, picture.height)};
+        return {centred(picture.width, picture.height, shown), centred(width, height, shown)};
     }
-    return runs;
+    return {{band.width, band.height, text.width, text.height},
+            centred(width, height, fitted(width, height, text))};
 }
 
 }  // namespace cpushow

@@ -1,33 +1,42 @@
 #pragma once
 
-#include <optional>
-#include <vector>
+#include <cstdint>
 
 #include "display/vga_picture.hpp"
 
 namespace cpushow {
 
-// Where the picture goes in a window of a given size: scaled by the largest
-// whole number that fits (at least 1), centred; the rest of the window is
-// border colour.
-struct WindowPlacement {
-    int scale = 1;
+// A rectangle of pixels: of the picture, or of the window.
+struct PixelBox {
     int left = 0;
     int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelBox&) const = default;
+};
+
+// How a window larger than the picture shows it.
+enum class Scaling : std::uint8_t {
+    // As large as the window allows, keeping the picture's shape: by a whole
+    // number where that fills the window one way, else sharp (each picture
+    // pixel a block of whole pixels, a blend only where two meet).
+    Fill,
+    // By the largest whole number that fits, every pixel square, the rest
+    // border colour.
+    WholeNumbers,
+};
+
+// Which part of the picture a window of a given size shows, and where: the
+// picture scaled as `scaling` says and centred, the rest of the window in the
+// border colour. A window smaller than the picture loses the border band
+// first (the middle shows at scale 1); one smaller than the text shows the
+// text scaled down to fit, at least a pixel.
+struct WindowPlacement {
+    PixelBox source;  // in the picture
+    PixelBox target;  // in the window, inside it
     bool operator==(const WindowPlacement&) const = default;
 };
-WindowPlacement place_picture(int window_width, int window_height, PictureSize picture);
-
-// Picture lines [first, end) that differ between two pictures.
-struct LineRun {
-    int first = 0;
-    int end = 0;
-    bool operator==(const LineRun&) const = default;
-};
-
-// The runs of lines in which `now` differs from `before`, in order; every
-// line when there is no `before` or it differs in size or palette (the border
-// colour is then new all around).
-std::vector<LineRun> changed_lines(const IndexedPicture* before, const IndexedPicture& now);
+WindowPlacement place_picture(int window_width, int window_height, PictureSize picture,
+                              PictureSize band, Scaling scaling);
 
 }  // namespace cpushow

@@ -35,6 +35,7 @@ CommandLine every_window_setting() {
     line.font = "f";
     line.four_by_three = true;
     line.full_screen = true;
+    line.integer_scale = true;
     return line;
 }
 
@@ -82,7 +83,7 @@ const AcceptedCase accepted_cases[] = {
     // The place may come after the options that need it.
     {"WindowAfterItsOption", {"--font", "a.psf", "--window"}, window_with_font("a.psf")},
     {"EveryWindowSetting",
-     {"--window", "--font", "f", "--aspect", "4:3", "--full-screen"},
+     {"--window", "--font", "f", "--aspect", "4:3", "--full-screen", "--integer-scale"},
      every_window_setting()},
     {"Pixels", {"--pixels"}, in_pixels()},
     {"PixelsInTheTerminalWithAFont",

@@ -9,7 +9,7 @@ namespace cpushow {
 namespace {
 
 // Each key-down as the PC's keyboard gives it to the show, or as the
-// window's own (full screen), never both.
+// window's own (full screen, interrupt, close), never both.
 TEST(KeyTranslation, KeyDownsGiveThePcsCodesOrStayTheWindows) {
     struct Case {
         const char* name;
@@ -37,7 +37,15 @@ TEST(KeyTranslation, KeyDownsGiveThePcsCodesOrStayTheWindows) {
         {"Page Down", SDL_SCANCODE_PAGEDOWN, KMOD_NONE, {Kind::Press, {0, 0x51}, false}},
         {"Delete", SDL_SCANCODE_DELETE, KMOD_NONE, {Kind::Press, {0, 0x53}, false}},
         {"Alt+X", SDL_SCANCODE_X, KMOD_LALT, {Kind::Press, {0, 0x2D}, true}},
-        {"Ctrl+C", SDL_SCANCODE_C, KMOD_LCTRL, {Kind::Press, {3, 0x2E}, true}},
+        {"Ctrl+C", SDL_SCANCODE_C, KMOD_LCTRL, {Kind::Interrupt, {}, true}},
+        {"right Ctrl+Shift+C",
+         SDL_SCANCODE_C,
+         KMOD_RCTRL | KMOD_LSHIFT,
+         {Kind::Interrupt, {}, true}},
+        {"Ctrl+D", SDL_SCANCODE_D, KMOD_LCTRL, {Kind::Press, {4, 0x20}, true}},
+        {"Alt+F4", SDL_SCANCODE_F4, KMOD_LALT, {Kind::Close, {}, true}},
+        {"Ctrl+Alt+F4", SDL_SCANCODE_F4, KMOD_LALT | KMOD_LCTRL, {Kind::Close, {}, true}},
+        {"F4", SDL_SCANCODE_F4, KMOD_NONE, {Kind::Press, {0, 0x3E}, false}},
         {"left Shift alone",
          SDL_SCANCODE_LSHIFT,
          KMOD_LSHIFT,

@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -25,27 +28,37 @@ constexpr std::chrono::milliseconds read_again{5};
 // The longest a wait for the window's picture goes without reading it again.
 constexpr std::chrono::milliseconds look_again{250};
 
-// The top-level window named "cpushow" that is shown, or 0.
-Window find_shown_window(Display* display) {
+// A window's name (WM_NAME) in whatever encoding it was set, or "".
+std::string name_of(Display* display, Window window) {
+    XTextProperty property{};
+    if (XGetWMName(display, window, &property) == 0 || property.value == nullptr) {
+        return {};
+    }
+    std::string name(reinterpret_cast<const char*>(property.value), property.nitems);
+    XFree(property.value);
+    return name;
+}
+
+// The window named "cpushow" that is shown, among the children of `parent`
+// and theirs (a window manager puts each window in a frame of its own), or 0.
+Window find_shown_window(Display* display, Window parent, int depth = 3) {
     Window root_return = 0;
-    Window parent = 0;
+    Window grandparent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count) ==
-        0) {
+    if (depth == 0 ||
+        XQueryTree(display, parent, &root_return, &grandparent, &children, &count) == 0) {
         return 0;
     }
     Window found = 0;
     for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
         XWindowAttributes attributes{};
-        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-            if (std::string(name) == "cpushow" &&
-                XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(name);
+        if (name_of(display, children[i]) == "cpushow" &&
+            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            found = children[i];
+        } else {
+            found = find_shown_window(display, children[i], depth - 1);
         }
     }
     XFree(children);
@@ -62,17 +75,29 @@ Placement placement_for(int window_width, int window_height, PictureSize picture
 }
 
 std::string image_difference(const WindowImage& image, const IndexedPicture& picture, Rgb bar,
-                             int limit) {
-    const Placement place =
-        placement_for(image.width, image.height, {picture.width, picture.height});
+                             int limit, Scaling scaling) {
+    const PictureSize size{picture.width, picture.height};
+    const PictureSize band{border_width, picture.height == picture_size({}).height
+                                             ? border_height
+                                             : tall_border_height};
+    const WindowPlacement place = place_picture(image.width, image.height, size, band, scaling);
+    const bool whole_numbers = place.source == PixelBox{0, 0, size.width, size.height} &&
+                               place.target.width % size.width == 0 &&
+                               place.target.width / size.width * size.height == place.target.height;
+    if (!whole_numbers) {
+        return pixel_difference(
+            image, reference_window(picture, image.width, image.height, place, bar), 2, limit);
+    }
+    // By whole numbers: each window pixel is exactly one picture pixel.
+    const int scale = place.target.width / size.width;
     std::ostringstream out;
     int found = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const int px = (x - place.left) / place.scale;
-            const int py = (y - place.top) / place.scale;
-            const bool inside =
-                x >= place.left && y >= place.top && px < picture.width && py < picture.height;
+            const int px = (x - place.target.left) / scale;
+            const int py = (y - place.target.top) / scale;
+            const bool inside = x >= place.target.left && y >= place.target.top &&
+                                px < picture.width && py < picture.height;
             const Rgb wanted = inside ? picture.rgb_at(px, py) : bar;
             const Rgb shown = image.at(x, y);
             if (shown != wanted) {
@@ -95,9 +120,17 @@ IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink, Aspect asp
 }
 
 WindowSession::WindowSession(std::vector<std::string> arguments,
-                             std::vector<std::string> environment, bool window_manager) {
-    if (window_manager) {
+                             std::vector<std::string> environment, bool window_manager)
+    : WindowSession(SessionSetup{std::move(arguments), std::move(environment),
+                                 window_manager ? WindowManager::StandIn : WindowManager::Nobody}) {
+}
+
+WindowSession::WindowSession(SessionSetup setup)
+    : display_(setup.screen_width, setup.screen_height) {
+    if (setup.manager == WindowManager::StandIn) {
         manager_.emplace(display_.name());
+    } else if (setup.manager == WindowManager::Openbox) {
+        manager_process_.emplace("openbox", display_);
     }
     int damage_error = 0;
     if (XDamageQueryExtension(display_.connection(), &damage_event_, &damage_error) == 0) {
@@ -108,16 +141,16 @@ WindowSession::WindowSession(std::vector<std::string> arguments,
         throw std::runtime_error("pipe failed");
     }
     // Everything the child needs, made before the fork.
-    const std::string binary = program_binary();
+    const std::string binary = setup.binary;
     std::string display_variable = "DISPLAY=" + display_.name();
     std::string lang = "LANG=C.UTF-8";
     std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
-    for (auto& argument : arguments) {
+    for (auto& argument : setup.arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
     std::vector<char*> envp = {display_variable.data(), lang.data()};
-    for (auto& entry : environment) {
+    for (auto& entry : setup.environment) {
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
@@ -132,6 +165,92 @@ WindowSession::WindowSession(std::vector<std::string> arguments,
     }
     ::close(err[1]);
     err_fd_ = err[0];
+}
+
+std::vector<pid_t> WindowSession::own_processes() const {
+    std::vector<pid_t> own = {display_.server()};
+    if (manager_process_) {
+        own.push_back(manager_process_->pid());
+    }
+    return own;
+}
+
+ManagerProcess::ManagerProcess(const std::string& program, VirtualDisplay& display) {
+    const std::string display_variable = "DISPLAY=" + display.name();
+    const std::string home = "HOME=" + std::filesystem::temp_directory_path().string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> envp = {const_cast<char*>(display_variable.c_str()),
+                                   const_cast<char*>(home.c_str()),
+                                   const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+        ::execvpe(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    // It has taken the display once it names itself on the root window.
+    Display* connection = display.connection();
+    const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto end = Clock::now() + failure_timeout;
+    for (;;) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool named =
+            XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            count > 0;
+        if (data != nullptr) {
+            XFree(data);
+        }
+        if (named) {
+            return;
+        }
+        if (Clock::now() > end || ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            throw std::runtime_error(program + " did not take the display");
+        }
+        std::this_thread::sleep_for(read_again);
+    }
+}
+
+ManagerProcess::~ManagerProcess() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+std::vector<pid_t> stray_processes(const std::vector<pid_t>& known) {
+    static const bool reaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+    (void)reaper;
+    std::vector<pid_t> found;
+    const std::string me = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (name) state ppid ...: the name may hold spaces and brackets.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        std::string parent;
+        rest >> state >> parent;
+        const pid_t pid = std::stoi(name);
+        if (parent == me && std::find(known.begin(), known.end(), pid) == known.end()) {
+            found.push_back(pid);
+        }
+    }
+    return found;
 }
 
 WindowSession::~WindowSession() {
@@ -149,7 +268,8 @@ WindowSession::~WindowSession() {
 Window WindowSession::window() {
     const auto end = Clock::now() + failure_timeout;
     while (window_ == 0) {
-        window_ = find_shown_window(display_.connection());
+        window_ =
+            find_shown_window(display_.connection(), DefaultRootWindow(display_.connection()));
         if (window_ == 0) {
             if (Clock::now() > end || wait_exit(std::chrono::milliseconds(0))) {
                 throw std::runtime_error("the program showed no window");

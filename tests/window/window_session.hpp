@@ -15,24 +15,14 @@
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
 #include "full_screen_manager.hpp"
+#include "reference_scaling.hpp"
 #include "support/picture_screens.hpp"
 #include "x_display.hpp"
 
 namespace cpushow::testing {
 
-// What the window shows, read back from the X server.
-struct WindowImage {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-
-// How a window of this size shows the picture: the largest whole-number
-// scale that fits, centred, the rest in the border colour.
+// How a window whose size is a whole multiple of the picture's one way shows
+// it: by the largest whole-number scale that fits, centred.
 struct Placement {
     int scale = 1;
     int left = 0;
@@ -40,15 +30,54 @@ struct Placement {
 };
 Placement placement_for(int window_width, int window_height, PictureSize picture);
 
-// Every difference between the window and `picture` as placed there, the
-// bars around it in `bar`; empty when there is none. At most `limit` pixels
-// are listed.
+// Every difference between the window (read back from the X server) and
+// `picture` as a window of its size shows it with `scaling`, the bars around
+// it in `bar`; empty when there is none. Scaled by whole numbers every pixel
+// is exact; otherwise each is within 2 of the long way's (reference_window).
+// At most `limit` pixels are listed.
 std::string image_difference(const WindowImage& image, const IndexedPicture& picture, Rgb bar,
-                             int limit = 8);
+                             int limit = 8, Scaling scaling = Scaling::Fill);
 
 // The VGA's picture of a golden screen, in either blink phase.
 IndexedPicture picture_of(const ShowScreen& screen, BlinkPhase blink = BlinkPhase::Shown,
                           Aspect aspect = Aspect::SquarePixels);
+
+// Who manages the windows on the virtual X server.
+enum class WindowManager {
+    Nobody,   // nobody: the program's own requests are carried out as asked
+    StandIn,  // FullScreenManager, doing only what full screen needs
+    Openbox,  // a real desktop window manager (openbox, with its own key bindings)
+};
+
+// How a session's program and server are set up.
+struct SessionSetup {
+    std::vector<std::string> arguments = {"--window"};
+    // More "NAME=value" entries beside DISPLAY and LANG.
+    std::vector<std::string> environment = {};
+    WindowManager manager = WindowManager::Nobody;
+    int screen_width = 2000;
+    int screen_height = 1400;
+    std::string binary = program_binary();
+};
+
+// A window manager that is a program of its own, on its display until this goes.
+class ManagerProcess {
+public:
+    // Starts `program` and waits until it has taken the display.
+    ManagerProcess(const std::string& program, VirtualDisplay& display);
+    ~ManagerProcess();
+    ManagerProcess(const ManagerProcess&) = delete;
+    ManagerProcess& operator=(const ManagerProcess&) = delete;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The processes whose parent is this test process, `known` aside. The test
+// process is made the reaper of its orphans on the first call, so a process
+// that a program under test leaves behind (started and let go) is counted.
+std::vector<pid_t> stray_processes(const std::vector<pid_t>& known);
 
 // The real program in a window on a virtual X server of its own, read back
 // as pixels and driven with keys through XTEST.
@@ -58,6 +87,7 @@ public:
     // `window_manager`: a stand-in for the desktop's, for full screen.
     explicit WindowSession(std::vector<std::string> arguments = {"--window"},
                            std::vector<std::string> environment = {}, bool window_manager = false);
+    explicit WindowSession(SessionSetup setup);
     ~WindowSession();
     WindowSession(const WindowSession&) = delete;
     WindowSession& operator=(const WindowSession&) = delete;
@@ -85,6 +115,8 @@ public:
     std::string errors() const;
     pid_t pid() const { return pid_; }
     VirtualDisplay& display() { return display_; }
+    // The processes of the session itself: the server and its window manager.
+    std::vector<pid_t> own_processes() const;
 
 private:
     // Damage reports on the window from now on, earlier ones forgotten.
@@ -94,6 +126,7 @@ private:
 
     VirtualDisplay display_;
     std::optional<FullScreenManager> manager_;
+    std::optional<ManagerProcess> manager_process_;
     pid_t pid_ = -1;
     int err_fd_ = -1;
     std::optional<ExitStatus> status_;

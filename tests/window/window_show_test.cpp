@@ -96,31 +96,39 @@ TEST(WindowShow, ClosingTheWindowEndsTheShowAtOnceWithZero) {
     }
 }
 
-// Whatever size the window is given, the picture stays whole-number scaled
-// and centred, and everything around it is the border colour.
-TEST(WindowShow, AResizeKeepsAWholeNumberScaleAndTheBorderAround) {
-    WindowSession session;
-    const ShowScreen title = golden_for_this_machine("title_prompt");
-    ASSERT_TRUE(session.wait_for_screen(title));
-    // It opens at the largest scale that fits the 2000x1400 screen: 2.
-    const WindowImage opened = session.capture();
-    EXPECT_EQ(opened.width, 2 * picture_size({}).width);
-    EXPECT_EQ(opened.height, 2 * picture_size({}).height);
-    struct Size {
-        int width;
-        int height;
-        int scale;
+// Whatever size the window is given, the picture is as large as keeps its
+// shape (sharp where the scale is not whole), or with --integer-scale by the
+// largest whole number, centred, and everything around it is border colour.
+TEST(WindowShow, AResizeShowsThePictureAsLargeAsFitsOrByWholeNumbers) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        Scaling scaling;
     };
-    for (const Size size :
-         {Size{1600, 1000, 2}, Size{1000, 900, 1}, Size{1900, 1300, 2}, Size{800, 450, 1}}) {
-        session.resize(size.width, size.height);
-        ASSERT_TRUE(session.wait_until([&](const WindowImage& image) {
-            return image.width == size.width && image.height == size.height &&
-                   image_difference(image, picture_of(title), border_rgb(title.border), 0).empty();
-        })) << size.width
-            << "x" << size.height << ":\n"
-            << image_difference(session.capture(), picture_of(title), border_rgb(title.border));
-        EXPECT_EQ(placement_for(size.width, size.height, picture_size({})).scale, size.scale);
+    const std::vector<Case> cases = {
+        {"filling", {"--window"}, Scaling::Fill},
+        {"whole numbers", {"--window", "--integer-scale"}, Scaling::WholeNumbers},
+    };
+    const ShowScreen title = golden_for_this_machine("title_prompt");
+    const IndexedPicture picture = picture_of(title);
+    const Rgb bar = border_rgb(title.border);
+    for (const Case& test : cases) {
+        WindowSession session(test.arguments);
+        ASSERT_TRUE(session.wait_for_screen(title)) << test.name;
+        // It opens at the largest whole scale that fits the 2000x1400 screen: 2.
+        const WindowImage opened = session.capture();
+        EXPECT_EQ(opened.width, 2 * picture_size({}).width) << test.name;
+        EXPECT_EQ(opened.height, 2 * picture_size({}).height) << test.name;
+        for (const auto& [width, height] :
+             {std::pair{1600, 1000}, std::pair{1000, 900}, std::pair{1900, 1300}}) {
+            session.resize(width, height);
+            ASSERT_TRUE(session.wait_until([&](const WindowImage& image) {
+                return image.width == width && image.height == height &&
+                       image_difference(image, picture, bar, 0, test.scaling).empty();
+            })) << test.name
+                << " at " << width << "x" << height << ":\n"
+                << image_difference(session.capture(), picture, bar, 8, test.scaling);
+        }
     }
 }
 
@@ -230,11 +238,10 @@ TEST(WindowRefusal, NoDisplayOrNoFontSaysWhatIsMissing) {
     };
     const std::vector<Case> cases = {
         {"no display", {"--window"}, {}, "no display (neither DISPLAY nor WAYLAND_DISPLAY"},
-        // A runtime folder of its own, so that the look for a Wayland
-        // compositor fails quietly.
+        // Without a runtime folder: nothing but the one line all the same.
         {"a display that is not there",
          {"--window"},
-         {"DISPLAY=:65000", "XDG_RUNTIME_DIR=" + ::testing::TempDir()},
+         {"DISPLAY=:65000"},
          "the display :65000 cannot be reached"},
         {"a font that is not there",
          {"--window", "--font", "/nonexistent.psf"},

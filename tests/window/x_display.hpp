@@ -23,6 +23,7 @@ public:
     // may have gone meanwhile (SDL makes its window anew for the renderer).
     // Xlib's default would end the test process instead.
     bool take_error();
+    pid_t server() const { return server_; }
 
 private:
     pid_t server_ = -1;
