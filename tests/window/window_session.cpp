@@ -177,7 +177,13 @@ std::vector<pid_t> WindowSession::own_processes() const {
 
 ManagerProcess::ManagerProcess(const std::string& program, VirtualDisplay& display) {
     const std::string display_variable = "DISPLAY=" + display.name();
-    const std::string home = "HOME=" + std::filesystem::temp_directory_path().string();
+    // A home of its own, so that window managers started side by side share
+    // no settings or session files.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("cpushow-wm-" + std::to_string(::getpid()) + "-" + display.name().substr(1));
+    std::filesystem::create_directories(folder);
+    const std::string home = "HOME=" + folder.string();
     pid_ = ::fork();
     if (pid_ == 0) {
         const int null = ::open("/dev/null", O_RDWR);
@@ -208,7 +214,10 @@ ManagerProcess::ManagerProcess(const std::string& program, VirtualDisplay& displ
         if (data != nullptr) {
             XFree(data);
         }
-        if (named) {
+        // And it takes the root's requests: windows mapped from now on are its.
+        XWindowAttributes root{};
+        XGetWindowAttributes(connection, DefaultRootWindow(connection), &root);
+        if (named && (root.all_event_masks & SubstructureRedirectMask) != 0) {
             return;
         }
         if (Clock::now() > end || ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
