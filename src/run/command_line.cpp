@@ -17,7 +17,7 @@ constexpr std::string_view window_option = "--window";
 constexpr std::string_view usage =
     "usage: cpushow [--terminal] [--pixels [--font FILE]]\n"
     "       cpushow --window [--font FILE] [--aspect 4:3] [--full-screen]\n"
-    "               [--integer-scale]\n"
+    "               [--whole-scale]\n"
     "       cpushow --help | --version | --report\n";
 
 constexpr std::string_view description =
@@ -68,8 +68,8 @@ constexpr std::array<Option, 10> options_table{{
     {window_option, "", "",
      "in a window of its own, as the VGA showed it (the default\n"
      "with a display and no terminal, as from a launcher);\n"
-     "F11 or Alt+Enter toggles full screen, which the picture fills\n"
-     "sharply; Ctrl-C, Alt+F4 or closing the window quits",
+     "F11 or Alt+Enter toggles full screen (filled sharply);\n"
+     "Ctrl-C, Alt+F4 or closing the window quits",
      Action::Show, Place::Window,
      [](CommandLine& line, std::string_view /*value*/) {
          return choose_place(line, Place::Window, line.pixels ? "--pixels" : terminal_option);
@@ -113,7 +113,7 @@ constexpr std::array<Option, 10> options_table{{
          line.full_screen = true;
          return std::string();
      }},
-    {"--integer-scale", "", "",
+    {"--whole-scale", "", "",
      "the window's picture by whole numbers only, every pixel\n"
      "square, border colour around (default: as large as fits,\n"
      "sharply)",

@@ -83,7 +83,7 @@ const AcceptedCase accepted_cases[] = {
     // The place may come after the options that need it.
     {"WindowAfterItsOption", {"--font", "a.psf", "--window"}, window_with_font("a.psf")},
     {"EveryWindowSetting",
-     {"--window", "--font", "f", "--aspect", "4:3", "--full-screen", "--integer-scale"},
+     {"--window", "--font", "f", "--aspect", "4:3", "--full-screen", "--whole-scale"},
      every_window_setting()},
     {"Pixels", {"--pixels"}, in_pixels()},
     {"PixelsInTheTerminalWithAFont",
@@ -218,11 +218,11 @@ struct OptionUse {
 };
 
 constexpr OptionUse option_uses[] = {
-    {"--terminal", "", Place::Terminal}, {"--window", "", Place::Window},
-    {"--pixels", "", Place::Terminal},   {"--font", "FILE", Place::Chosen},
-    {"--aspect", "4:3", Place::Window},  {"--full-screen", "", Place::Window},
-    {"--help", "", Place::Chosen, true}, {"--version", "", Place::Chosen, true},
-    {"--report", "", Place::Chosen},
+    {"--terminal", "", Place::Terminal},    {"--window", "", Place::Window},
+    {"--pixels", "", Place::Terminal},      {"--font", "FILE", Place::Chosen},
+    {"--aspect", "4:3", Place::Window},     {"--full-screen", "", Place::Window},
+    {"--whole-scale", "", Place::Window},   {"--help", "", Place::Chosen, true},
+    {"--version", "", Place::Chosen, true}, {"--report", "", Place::Chosen},
 };
 
 TEST(OptionTable, EveryOptionTheHelpListsIsKnownHere) {

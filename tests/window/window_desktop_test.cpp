@@ -62,7 +62,7 @@ int text_columns(const WindowImage& image, Rgb border) {
 
 // Full screen under a desktop's window manager on a display smaller than
 // twice the picture: the picture fills it, sharply, or by whole numbers
-// only with --integer-scale.
+// only with --whole-scale.
 TEST(WindowSizes, FullScreenFillsASmallDisplaySharplyOrByWholeNumbers) {
     struct Case {
         const char* name;
@@ -73,7 +73,7 @@ TEST(WindowSizes, FullScreenFillsASmallDisplaySharplyOrByWholeNumbers) {
     const std::vector<Case> cases = {
         {"sharp", {"--window", "--full-screen"}, Scaling::Fill, 999},
         {"whole numbers",
-         {"--window", "--full-screen", "--integer-scale"},
+         {"--window", "--full-screen", "--whole-scale"},
          Scaling::WholeNumbers,
          720},
     };

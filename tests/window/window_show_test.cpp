@@ -97,7 +97,7 @@ TEST(WindowShow, ClosingTheWindowEndsTheShowAtOnceWithZero) {
 }
 
 // Whatever size the window is given, the picture is as large as keeps its
-// shape (sharp where the scale is not whole), or with --integer-scale by the
+// shape (sharp where the scale is not whole), or with --whole-scale by the
 // largest whole number, centred, and everything around it is border colour.
 TEST(WindowShow, AResizeShowsThePictureAsLargeAsFitsOrByWholeNumbers) {
     struct Case {
@@ -107,7 +107,7 @@ TEST(WindowShow, AResizeShowsThePictureAsLargeAsFitsOrByWholeNumbers) {
     };
     const std::vector<Case> cases = {
         {"filling", {"--window"}, Scaling::Fill},
-        {"whole numbers", {"--window", "--integer-scale"}, Scaling::WholeNumbers},
+        {"whole numbers", {"--window", "--whole-scale"}, Scaling::WholeNumbers},
     };
     const ShowScreen title = golden_for_this_machine("title_prompt");
     const IndexedPicture picture = picture_of(title);
