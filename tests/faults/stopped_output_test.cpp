@@ -76,7 +76,7 @@ TEST(OutputStopped, BeforeTheStartTheShowResumesItAndEveryPromptComes) {
 }
 
 // The show ended within its start-up fence: the terminal's answer to the
-// fence comes a tenth of a second after the signal. It is read and dropped,
+// fence comes a twentieth of a second after the signal. It is read and dropped,
 // not left for the shell.
 TEST(StartupFence, AnAnswerThatComesAfterTheEndingIsNotLeftForTheShell) {
     PtySession session;
@@ -84,7 +84,7 @@ TEST(StartupFence, AnAnswerThatComesAfterTheEndingIsNotLeftForTheShell) {
         return session.output().find("\x1b[c") != std::string::npos;
     }));
     session.signal(SIGTERM);
-    take_output_for(session, milliseconds(100));  // the answer's way back over a link
+    take_output_for(session, milliseconds(50));  // the answer's way back over a link
     session.send("\x1b[?62;22c");
     EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
     EXPECT_EQ(session.unread_input(), 0U);

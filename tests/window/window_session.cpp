@@ -197,9 +197,11 @@ ManagerProcess::ManagerProcess(const std::string& program, VirtualDisplay& displ
         ::execvpe(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
-    // It has taken the display once it names itself on the root window.
+    // It has taken the display once it has named the screen's work area on
+    // the root window: it names itself there earlier, while it still sets up,
+    // and a window mapped then can be left unmanaged.
     Display* connection = display.connection();
-    const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom check = XInternAtom(connection, "_NET_WORKAREA", False);
     const auto end = Clock::now() + failure_timeout;
     for (;;) {
         Atom type = 0;
