@@ -108,4 +108,13 @@ LineRun remake_vga_rows(IndexedPicture& picture, const Font8x16& font,
                         const TextScreen::Cells& cells, BlinkPhase blink, PictureOptions options,
                         int first_row, int end_row);
 
+// A rectangle of pixels: of a picture, a canvas or a window.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
 }  // namespace cpushow

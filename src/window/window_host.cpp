@@ -434,7 +434,7 @@ void WindowHost::draw(const std::vector<PictureArea>& areas) {
 void WindowHost::fill_bars(SDL_Surface* surface) {
     const Rgb border = border_rgb(border_);
     const Uint32 colour = SDL_MapRGB(surface->format, border.red, border.green, border.blue);
-    const PixelBox& target = scaler_->placement().target;
+    const PixelRect& target = scaler_->placement().target;
     const int right = target.left + target.width;
     const int bottom = target.top + target.height;
     const std::array<SDL_Rect, 4> bars = {{
@@ -451,7 +451,7 @@ void WindowHost::fill_bars(SDL_Surface* surface) {
 }
 
 void WindowHost::draw_part(SDL_Surface* surface, RowRange rows, RowRange columns) {
-    const PixelBox& target = scaler_->placement().target;
+    const PixelRect& target = scaler_->placement().target;
     const SDL_PixelFormat& format = *surface->format;
     auto* pixels = static_cast<Uint8*>(surface->pixels) +
                    static_cast<std::ptrdiff_t>(target.top) * surface->pitch +

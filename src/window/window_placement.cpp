@@ -19,7 +19,7 @@ PictureSize fitted(int width, int height, PictureSize shape) {
     return {static_cast<int>(std::clamp<std::int64_t>(wide, 1, width)), height};
 }
 
-PixelBox centred(int width, int height, PictureSize size) {
+PixelRect centred(int width, int height, PictureSize size) {
     return {(width - size.width) / 2, (height - size.height) / 2, size.width, size.height};
 }
 
@@ -29,7 +29,7 @@ WindowPlacement place_picture(int window_width, int window_height, PictureSize p
                               PictureSize band, Scaling scaling) {
     const int width = std::max(window_width, 1);
     const int height = std::max(window_height, 1);
-    const PixelBox whole{0, 0, picture.width, picture.height};
+    const PixelRect whole{0, 0, picture.width, picture.height};
     if (width >= picture.width && height >= picture.height) {
         const int scale = std::min(width / picture.width, height / picture.height);
         const PictureSize scaled{picture.width * scale, picture.height * scale};

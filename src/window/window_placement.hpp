@@ -6,15 +6,6 @@
 
 namespace cpushow {
 
-// A rectangle of pixels: of the picture, or of the window.
-struct PixelBox {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelBox&) const = default;
-};
-
 // How a window larger than the picture shows it.
 enum class Scaling : std::uint8_t {
     // As large as the window allows, keeping the picture's shape: by a whole
@@ -32,8 +23,8 @@ enum class Scaling : std::uint8_t {
 // first (the middle shows at scale 1); one smaller than the text shows the
 // text scaled down to fit, at least a pixel.
 struct WindowPlacement {
-    PixelBox source;  // in the picture
-    PixelBox target;  // in the window, inside it
+    PixelRect source;  // in the picture
+    PixelRect target;  // in the window, inside it
     bool operator==(const WindowPlacement&) const = default;
 };
 WindowPlacement place_picture(int window_width, int window_height, PictureSize picture,

@@ -33,8 +33,8 @@ WindowImage reference_window(const IndexedPicture& picture, int width, int heigh
                              const WindowPlacement& place, Rgb bar) {
     WindowImage image{width, height,
                       std::vector<Rgb>(static_cast<std::size_t>(width) * height, bar)};
-    const PixelBox& source = place.source;
-    const PixelBox& target = place.target;
+    const PixelRect& source = place.source;
+    const PixelRect& target = place.target;
     for (int y = 0; y < target.height; ++y) {
         const Between row = between(y, source.top, source.height, target.height);
         for (int x = 0; x < target.width; ++x) {

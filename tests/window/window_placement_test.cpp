@@ -16,13 +16,13 @@ TEST(WindowPlacement, ThePictureFillsTheWindowOrKeepsWholeNumbersAndShrinksTextL
         int width;
         int height;
         Scaling scaling;
-        PixelBox source;
-        PixelBox target;
+        PixelRect source;
+        PixelRect target;
     };
     const PictureSize picture = picture_size({});  // 738x416, a band of 9x8
     const PictureSize band{border_width, border_height};
-    const PixelBox whole{0, 0, 738, 416};
-    const PixelBox text{9, 8, 720, 400};
+    const PixelRect whole{0, 0, 738, 416};
+    const PixelRect text{9, 8, 720, 400};
     const Scaling fill = Scaling::Fill;
     const Scaling whole_numbers = Scaling::WholeNumbers;
     const std::vector<Case> cases = {
@@ -65,7 +65,7 @@ TEST(WindowPlacement, ThePictureFillsTheWindowOrKeepsWholeNumbersAndShrinksTextL
     const PictureSize tall = picture_size({1, Aspect::FourByThree});  // 738x562
     const PictureSize tall_band{border_width, tall_border_height};
     EXPECT_EQ(place_picture(738 * 2, 562 * 2 + 10, tall, tall_band, fill).target,
-              (PixelBox{0, 5, 1476, 1124}));
+              (PixelRect{0, 5, 1476, 1124}));
     EXPECT_EQ(place_picture(360, 540, tall, tall_band, fill),
               (WindowPlacement{{9, 11, 720, 540}, {0, 135, 360, 270}}));
 }

@@ -81,7 +81,7 @@ std::string image_difference(const WindowImage& image, const IndexedPicture& pic
                                              ? border_height
                                              : tall_border_height};
     const WindowPlacement place = place_picture(image.width, image.height, size, band, scaling);
-    const bool whole_numbers = place.source == PixelBox{0, 0, size.width, size.height} &&
+    const bool whole_numbers = place.source == PixelRect{0, 0, size.width, size.height} &&
                                place.target.width % size.width == 0 &&
                                place.target.width / size.width * size.height == place.target.height;
     if (!whole_numbers) {

@@ -37,13 +37,4 @@ PictureLayout picture_layout(TerminalSize size, CellPixels cell, int free_rows =
 void paint_canvas(IndexedPicture& canvas, const PictureLayout& layout,
                   const IndexedPicture& picture);
 
-// A rectangle of a canvas in pixels.
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelRect&) const = default;
-};
-
 }  // namespace cpushow
