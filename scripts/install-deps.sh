@@ -29,6 +29,8 @@ test=(
   clang-tidy clang-format
   xvfb libxtst-dev            # the window's tests, on a virtual X server
   libxdamage-dev              # the window's tests and benchmark see each picture drawn
+  openbox                     # the window's full screen and close keys under a real window manager
+  xfonts-base                 # a core X font, which the window's message box is drawn in
   desktop-file-utils          # the install test checks the desktop launcher
   dpkg-dev file               # the package test builds the package
   binutils                    # readelf: the program's needed libraries, checked
