@@ -32,10 +32,14 @@ TEST(WindowSizes, EverySizeDrawsWithoutAWindowManager) {
     for (const auto& [width, height] : {std::pair{1, 1}, std::pair{200, 100}, std::pair{737, 415},
                                         std::pair{4000, 3000}, std::pair{1600, 1000}}) {
         session.resize(width, height);
-        const bool drawn = session.wait_until([&](const WindowImage& image) {
-            return image.width == width && image.height == height &&
-                   image_difference(image, picture, border_rgb(title.border), 0).empty();
-        });
+        // Reading back and comparing twelve million pixels takes a sanitized
+        // test seconds a time at the largest size, so each size has longer.
+        const bool drawn = session.wait_until(
+            [&](const WindowImage& image) {
+                return image.width == width && image.height == height &&
+                       image_difference(image, picture, border_rgb(title.border), 0).empty();
+            },
+            3 * failure_timeout);
         ASSERT_FALSE(session.wait_exit(std::chrono::milliseconds(0)))
             << width << "x" << height << ": the program ended: " << session.errors();
         ASSERT_TRUE(drawn) << width << "x" << height << ":\n"
