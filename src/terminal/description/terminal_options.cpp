@@ -1,6 +1,8 @@
 #include "terminal/description/terminal_options.hpp"
 
 #include <langinfo.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -23,6 +25,12 @@ bool locale_is_utf8() {
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
+// Only a virtual console answers KDGETMODE (text or graphics).
+bool is_virtual_console(int fd) {
+    int mode = 0;
+    return ioctl(fd, KDGETMODE, &mode) == 0;
+}
+
 }  // namespace
 
 ColourDepth colour_depth_from(std::string_view colorterm, int colours, bool direct_colour) {
@@ -43,6 +51,8 @@ ColourDepth colour_depth_from(std::string_view colorterm, int colours, bool dire
 TerminalOptions terminal_options_for(std::string_view name, const TerminalDescription& description,
                                      const TerminalEnvironment& environment) {
     TerminalOptions options;
+    options.linux_console = name.substr(0, 5) == "linux";
+    options.virtual_console = options.linux_console && environment.virtual_console;
     options.glyphs = environment.utf8 ? GlyphSet::Utf8 : GlyphSet::Ascii;
     if (!description.found) {
         options.depth = colour_depth_from(environment.colorterm, 16, false);
@@ -73,6 +83,7 @@ TerminalOptions terminal_options_from_environment() {
     said.colorterm = environment("COLORTERM");
     said.no_color = !environment("NO_COLOR").empty();
     said.utf8 = locale_is_utf8();
+    said.virtual_console = is_virtual_console(TerminalOptions{}.out_fd);
     return terminal_options_for(name, read_terminal_description(name), said);
 }
 

@@ -29,9 +29,10 @@ TerminalDescription read_terminal_description(const std::string& name);
 
 // The environment's say beside the description.
 struct TerminalEnvironment {
-    std::string_view colorterm;  // COLORTERM, empty where unset
-    bool no_color = false;       // NO_COLOR set and not empty
-    bool utf8 = true;            // the locale's character set is UTF-8
+    std::string_view colorterm;    // COLORTERM, empty where unset
+    bool no_color = false;         // NO_COLOR set and not empty
+    bool utf8 = true;              // the locale's character set is UTF-8
+    bool virtual_console = false;  // the output answers a Linux virtual console's ioctls
 };
 
 // What the terminal host is told about the terminal it takes.
@@ -43,6 +44,14 @@ struct TerminalOptions {
     // As the description says; the host uses REP only once the terminal
     // has shown that it repeats (see repeat_probe).
     TerminalCapabilities capabilities{};
+    // The Linux console (a `linux*` description), here or at the far end of
+    // a login: it draws by rules of its own and prints what it does not
+    // parse (it has no DCS), so questions go out only where it would not
+    // show them.
+    bool linux_console = false;
+    // And the output is one of this machine's virtual consoles, whose font
+    // and palette the show can load and put back.
+    bool virtual_console = false;
     // Set when the terminal cannot show the show: why, in one line.
     std::optional<std::string> refusal;
 };
