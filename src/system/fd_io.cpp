@@ -10,7 +10,9 @@
 
 namespace cpushow {
 
-bool write_all(int fd, std::string_view data, const std::function<void()>& interrupted) {
+bool write_all(int fd, std::string_view data,
+               const std::function<void(std::size_t written)>& interrupted) {
+    const std::size_t size = data.size();
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written > 0) {
@@ -18,13 +20,13 @@ bool write_all(int fd, std::string_view data, const std::function<void()>& inter
             // A blocking write comes back short when a signal cuts its wait
             // for the terminal: the signal may end the write as EINTR would.
             if (!data.empty() && interrupted) {
-                interrupted();
+                interrupted(size - data.size());
             }
             continue;
         }
         if (written < 0 && errno == EINTR) {
             if (interrupted) {
-                interrupted();
+                interrupted(size - data.size());
             }
             continue;
         }
@@ -35,7 +37,7 @@ bool write_all(int fd, std::string_view data, const std::function<void()>& inter
                     return false;
                 }
                 if (interrupted) {
-                    interrupted();
+                    interrupted(size - data.size());
                 }
                 continue;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -11,10 +12,12 @@ namespace cpushow {
 // Writes all of `data` to `fd`, going on after partial writes, EINTR and
 // EAGAIN (waiting for the descriptor to take more). `interrupted` is asked
 // after every EINTR and every partial write (a signal that arrives while a
-// write waits cuts it short rather than failing it) and may throw to abandon
-// the write. Returns false when the descriptor fails for good (EIO, EPIPE, ...).
+// write waits cuts it short rather than failing it), told how many bytes of
+// `data` are written so far (none, when the write was interrupted before
+// its first byte), and may throw to abandon the write. Returns false when
+// the descriptor fails for good (EIO, EPIPE, ...).
 [[nodiscard]] bool write_all(int fd, std::string_view data,
-                             const std::function<void()>& interrupted = {});
+                             const std::function<void(std::size_t written)>& interrupted = {});
 
 // A description of its own of the file `fd` refers to (a terminal), opened
 // for writing without blocking: a write to it never waits, and the flag is

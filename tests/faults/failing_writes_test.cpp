@@ -118,5 +118,24 @@ TEST(FailingWrites, ASigtermThatCutsAWriteShortAbandonsTheFrame) {
     EXPECT_EQ(count_of(session.output(), terminal_modes::synchronised_begin), 1U);
 }
 
+// A SIGTERM already pending when a write begins interrupts it before its
+// first byte (a terminal's write returns EINTR having written nothing). A
+// frame whose write began nothing is not under way: the give-back must not
+// end a synchronised update that never began. Each of the first writes, the
+// frames' and the others', is interrupted so in turn.
+TEST(FailingWrites, AWriteInterruptedBeforeItsFirstByteBeganNoFrame) {
+    for (int write = 1; write <= 6; ++write) {
+        SCOPED_TRACE("write " + std::to_string(write) + " interrupted");
+        PtySession session(with_faults("term-eintr:" + std::to_string(write)));
+
+        const auto status = session.wait_exit();
+        ASSERT_TRUE(status) << "the program did not end";
+        EXPECT_EQ(*status, ExitStatus::killed_by(SIGTERM));
+        EXPECT_EQ(given_back_faults(session), "");
+        EXPECT_EQ(count_of(session.output(), terminal_modes::synchronised_begin),
+                  count_of(session.output(), terminal_modes::synchronised_end));
+    }
+}
+
 }  // namespace
 }  // namespace cpushow::testing

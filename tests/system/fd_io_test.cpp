@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
 #include <chrono>
+#include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -71,6 +75,62 @@ TEST(FdIo, AWriteBeforeADeadlineWritesWhatFitsAndGivesUpOnNoRoom) {
         pipe.fill();
         EXPECT_FALSE(write_before(fd, text, Clock::now() + std::chrono::milliseconds(50)));
         EXPECT_FALSE(write_before(fd, text, Clock::now()));
+    }
+}
+
+// A SIGALRM handler installed without SA_RESTART for the scope's lifetime,
+// and the signal sent after `delay`: a blocked write is cut short by it.
+class InterruptingAlarm {
+public:
+    explicit InterruptingAlarm(std::chrono::milliseconds delay) {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGALRM, &action, &saved_);
+        itimerval timer{};
+        timer.it_value.tv_usec = static_cast<suseconds_t>(delay.count() * 1000);
+        ::setitimer(ITIMER_REAL, &timer, nullptr);
+    }
+    ~InterruptingAlarm() {
+        const itimerval off{};
+        ::setitimer(ITIMER_REAL, &off, nullptr);
+        ::sigaction(SIGALRM, &saved_, nullptr);
+    }
+    InterruptingAlarm(const InterruptingAlarm&) = delete;
+    InterruptingAlarm& operator=(const InterruptingAlarm&) = delete;
+
+private:
+    struct sigaction saved_ {};
+};
+
+struct Abandoned {};
+
+// A signal that cuts a blocked write short tells the interrupt how much is
+// written so far: none when the pipe had no room at all (the write fails
+// with EINTR before its first byte), else what fitted.
+TEST(FdIo, AnInterruptedWriteSaysHowMuchIsWrittenSoFar) {
+    const std::string text(100000, 'z');  // more than a pipe holds
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "no room" : "some room");
+        const Pipe pipe;
+        if (full) {
+            pipe.fill();
+        }
+        std::optional<std::size_t> told;
+        const InterruptingAlarm alarm(std::chrono::milliseconds(50));
+        EXPECT_THROW(static_cast<void>(write_all(pipe.write_end.get(), text,
+                                                 [&told](std::size_t written) {
+                                                     told = written;
+                                                     throw Abandoned{};
+                                                 })),
+                     Abandoned);
+        ASSERT_TRUE(told) << "the interrupt was not asked";
+        if (full) {
+            EXPECT_EQ(*told, 0U);
+        } else {
+            EXPECT_GT(*told, 0U);
+            EXPECT_EQ(*told, pipe.drain().size());
+        }
     }
 }
 

@@ -444,9 +444,17 @@ void TerminalHost::raise_signal_keys() {
 void TerminalHost::write_out(std::string_view bytes) {
     // A frame cut short (an ending signal came while its write waited)
     // leaves the terminal holding back what it shows: the give-back ends it.
+    // Only once a byte of it is out: a write interrupted before its first
+    // byte began nothing, and an end of an update never begun is a fault.
+    // A write that fails for good after some bytes was cut short first, so
+    // the mark is set by then.
     const bool frame = bytes.starts_with(terminal_modes::synchronised_begin);
-    guard_.frame_under_way(frame);
-    const bool written = write_all(options_.out_fd, bytes, [] { end_if_asked(); });
+    const bool written = write_all(options_.out_fd, bytes, [this, frame](std::size_t so_far) {
+        if (frame && so_far > 0) {
+            guard_.frame_under_way(true);
+        }
+        end_if_asked();
+    });
     if (!written) {
         terminal_gone();
     }

@@ -6,6 +6,8 @@
 //   short:N        every Nth write to a terminal writes only part of its bytes
 //   term-short:N   the Nth write to a terminal is cut short by a SIGTERM that
 //                  arrives while it waits, as on a terminal that drains slowly
+//   term-eintr:N   the Nth write to a terminal is interrupted by a SIGTERM that
+//                  arrives before its first byte: it fails with EINTR, writing nothing
 //   read-eintr:N   every Nth read from a terminal fails with EINTR
 //   read-eagain:N  every Nth read from a terminal fails with EAGAIN
 //   read-eof:N     from the Nth read from a terminal on, the terminal is hung up:
@@ -47,6 +49,7 @@ enum class Fault {
     Eagain,
     Short,
     TermShort,
+    TermEintr,
     ReadEintr,
     ReadEagain,
     ReadEof,
@@ -77,6 +80,7 @@ constexpr FaultKind fault_kinds[] = {
     {"eagain", Fault::Eagain, Calls::Writes, When::EveryNth},
     {"short", Fault::Short, Calls::Writes, When::EveryNth},
     {"term-short", Fault::TermShort, Calls::Writes, When::NthOnly},
+    {"term-eintr", Fault::TermEintr, Calls::Writes, When::NthOnly},
     {"read-eintr", Fault::ReadEintr, Calls::Reads, When::EveryNth},
     {"read-eagain", Fault::ReadEagain, Calls::Reads, When::EveryNth},
     {"read-eof", Fault::ReadEof, Calls::Reads, When::FromNthOn},
@@ -236,6 +240,10 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
     case Fault::TermShort:
         kill(getpid(), SIGTERM);  // its handler runs before kill returns
         break;
+    case Fault::TermEintr:
+        kill(getpid(), SIGTERM);
+        errno = EINTR;
+        return -1;
     default:
         break;
     }
