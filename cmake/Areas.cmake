@@ -76,6 +76,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
 cpushow_area(cpushow_terminal_pictures terminal/pictures DEPENDS cpushow_terminal_common
              cpushow_console cpushow_display PRIVATE PkgConfig::SIXEL ZLIB::ZLIB)
+# A Linux virtual console's font and colours, a resource of the terminal the
+# host takes and gives back beside its modes: the VGA's for the show.
+cpushow_area(cpushow_terminal_look terminal/look DEPENDS cpushow_terminal_common cpushow_display
+             cpushow_system)
 cpushow_area(cpushow_terminal terminal/host DEPENDS cpushow_terminal_output cpushow_terminal_input
-             cpushow_terminal_description cpushow_terminal_pictures cpushow_terminal_common
-             cpushow_console cpushow_display cpushow_system)
+             cpushow_terminal_description cpushow_terminal_pictures cpushow_terminal_look
+             cpushow_terminal_common cpushow_console cpushow_display cpushow_system)

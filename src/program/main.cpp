@@ -134,18 +134,41 @@ int show_in_terminal(const CommandLine& line) {
             return 1;
         }
     }
+    std::unique_ptr<ConsoleLook> look;
+    if (options.virtual_console && !line.keep_font) {
+        std::string no_font;
+        if (!font) {
+            auto console_font = read_font(line, "the console");
+            if (auto* why = std::get_if<std::string>(&console_font)) {
+                if (line.font) {
+                    std::fprintf(stderr, "cpushow: %s\n", why->c_str());
+                    return 1;  // the font asked for, which cannot be had
+                }
+                no_font = std::move(*why);  // the show runs, in the console's own font
+            } else {
+                font = std::move(std::get<Font8x16>(console_font));
+            }
+        }
+        look = std::make_unique<ConsoleLook>(std::make_unique<KernelConsole>(options.out_fd),
+                                             font ? &*font : nullptr, std::move(no_font));
+    }
     ShowStopped ending;
     std::optional<std::string> note;
+    std::optional<std::string> console_note;
     try {
-        TerminalHost host(options, font ? &*font : nullptr);
+        TerminalHost host(options, line.pixels ? &*font : nullptr, std::move(look));
         ending = run_show(host);
         note = host.pixels_note();
+        console_note = host.console_note();
     } catch (const ShowStopped& stopped) {
         ending = stopped;  // while waiting to take the terminal
     }
     // Said once the terminal is given back, where it stays to be read.
     if (note) {
         std::fprintf(stderr, "cpushow: --pixels: %s\n", note->c_str());
+    }
+    if (console_note) {
+        std::fprintf(stderr, "cpushow: %s\n", console_note->c_str());
     }
     return leave(ending);
 }

@@ -15,7 +15,7 @@ constexpr std::string_view terminal_option = "--terminal";
 constexpr std::string_view window_option = "--window";
 
 constexpr std::string_view usage =
-    "usage: cpushow [--terminal] [--pixels [--font FILE]]\n"
+    "usage: cpushow [--terminal] [--pixels] [--font FILE | --keep-font]\n"
     "       cpushow --window [--font FILE] [--aspect 4:3] [--full-screen]\n"
     "               [--whole-scale]\n"
     "       cpushow --help | --version | --report\n";
@@ -24,7 +24,7 @@ constexpr std::string_view description =
     "Shows which class of x86 processor this is and the system's version,\n"
     "as a short show on an 80x25 colour text screen. Any key steps on;\n"
     "Ctrl-C quits, and so does closing the window (or Alt+F4).\n"
-    "The window's options need --window, and --font --window or --pixels.\n";
+    "The window's options need --window.\n";
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -57,7 +57,7 @@ struct Option {
 };
 
 // The program's options, in the order --help lists them.
-constexpr std::array<Option, 10> options_table{{
+constexpr std::array<Option, 11> options_table{{
     {terminal_option, "", "",
      "in this terminal (the default when input and output\n"
      "are a terminal)",
@@ -83,21 +83,30 @@ constexpr std::array<Option, 10> options_table{{
          line.pixels = true;
          return choose_place(line, Place::Terminal, window_option);
      }},
-    // For whatever draws the show's pixels: the window or the terminal's.
+    // For whatever draws the show's glyphs itself: the window, the
+    // terminal's pixels, or a Linux console that loads it.
     {"--font", "", "FILE",
-     "the 8x16 PSF font of the window or the pixels (default:\n"
-     "the VGA's own, from the console-data package)",
+     "the 8x16 PSF font of the window, the pixels or the Linux\n"
+     "console (default: the VGA's own, from console-data)",
      Action::Show, Place::Chosen,
      [](CommandLine& line, std::string_view value) {
          line.font = std::string(value);
          return std::string();
      },
      [](const CommandLine& line) {
-         return line.place == Place::Window || line.pixels
+         return line.place == Place::Window || line.pixels || !line.keep_font
                     ? std::string()
                     : std::string(
-                          "the font of the window or the pixels: it needs --window or "
-                          "--pixels");
+                          "cannot be combined with '--keep-font', which keeps the "
+                          "console's own font");
+     }},
+    {"--keep-font", "", "",
+     "on the Linux console, keep its own font and colours\n"
+     "(default: the VGA's for the show, the console's after)",
+     Action::Show, Place::Terminal,
+     [](CommandLine& line, std::string_view /*value*/) {
+         line.keep_font = true;
+         return choose_place(line, Place::Terminal, window_option);
      }},
     {"--aspect", "", "4:3", "the window's pixels 1.35 times as tall, as on a monitor", Action::Show,
      Place::Window,

@@ -27,11 +27,12 @@ enum class Place {
 struct CommandLine {
     Action action = Action::Show;
     Place place = Place::Chosen;
-    std::optional<std::string> font;  // the 8x16 PSF font file of the window or the pixels
+    std::optional<std::string> font;  // the 8x16 PSF font file of the window, pixels or console
     bool four_by_three = false;       // the window's pixels as tall as on a 4:3 monitor
     bool full_screen = false;         // the window starts full screen
     bool pixels = false;              // in the terminal, as the VGA's pixels
     bool integer_scale = false;       // the window scales by whole numbers only
+    bool keep_font = false;           // a Linux console keeps its own font and colours
     bool operator==(const CommandLine&) const = default;
 };
 

@@ -54,6 +54,19 @@ CommandLine in_pixels(std::optional<std::string> font = std::nullopt) {
     return line;
 }
 
+CommandLine keeping_the_font(bool pixels = false) {
+    CommandLine line = shown_in(Place::Terminal);
+    line.keep_font = true;
+    line.pixels = pixels;
+    return line;
+}
+
+CommandLine terminal_with_font(const char* font, Place place = Place::Chosen) {
+    CommandLine line = with_font(font);
+    line.place = place;
+    return line;
+}
+
 CommandLine window_with_font(const char* font) {
     CommandLine line = with_font(font);
     line.place = Place::Window;
@@ -90,6 +103,21 @@ const AcceptedCase accepted_cases[] = {
      {"--terminal", "--pixels", "--font=a.psf"},
      in_pixels("a.psf")},
     {"AFontBeforePixels", {"--font", "a.psf", "--pixels"}, in_pixels("a.psf")},
+    // The font is the Linux console's too, where the show loads it.
+    {"AFontAlone", {"--font", "a.psf"}, terminal_with_font("a.psf")},
+    {"AFontInTheTextTerminal",
+     {"--terminal", "--font=a.psf"},
+     terminal_with_font("a.psf", Place::Terminal)},
+    {"KeepingTheFont", {"--keep-font"}, keeping_the_font()},
+    {"KeepingTheFontInTheTerminal", {"--keep-font", "--terminal"}, keeping_the_font()},
+    // The pictures' font is not the console's: both may be given.
+    {"KeepingTheConsolesFontWithPixels",
+     {"--pixels", "--keep-font", "--font", "a.psf"},
+     [] {
+         CommandLine line = keeping_the_font(true);
+         line.font = "a.psf";
+         return line;
+     }()},
 };
 
 class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase> {};
@@ -149,12 +177,15 @@ const RefusedCase refused_cases[] = {
      {"--window", "--pixels"},
      "--pixels",
      "cannot be combined with '--window'"},
-    // The font is for what draws pixels: the window, or the terminal's pictures.
-    {"AFontAlone", {"--font", "a.psf"}, "--font", "it needs --window or --pixels"},
-    {"AFontInTheTextTerminal",
-     {"--terminal", "--font=a.psf"},
+    // A font to load and the console's own font kept ask for opposites.
+    {"AFontWhileKeepingTheFont",
+     {"--keep-font", "--font=a.psf"},
      "--font=a.psf",
-     "the font of the window or the pixels: it needs --window or --pixels"},
+     "cannot be combined with '--keep-font'"},
+    {"KeepingTheFontInAWindow",
+     {"--window", "--keep-font"},
+     "--keep-font",
+     "cannot be combined with '--window'"},
     // Every option once: the second is at fault, whatever its value.
     {"ReportTwice", {"--report", "--report"}, "--report", "given twice"},
     {"WindowTwice", {"--window", "--window"}, "--window", "given twice"},
@@ -218,11 +249,12 @@ struct OptionUse {
 };
 
 constexpr OptionUse option_uses[] = {
-    {"--terminal", "", Place::Terminal},    {"--window", "", Place::Window},
-    {"--pixels", "", Place::Terminal},      {"--font", "FILE", Place::Chosen},
-    {"--aspect", "4:3", Place::Window},     {"--full-screen", "", Place::Window},
-    {"--whole-scale", "", Place::Window},   {"--help", "", Place::Chosen, true},
-    {"--version", "", Place::Chosen, true}, {"--report", "", Place::Chosen},
+    {"--terminal", "", Place::Terminal},  {"--window", "", Place::Window},
+    {"--pixels", "", Place::Terminal},    {"--font", "FILE", Place::Chosen},
+    {"--aspect", "4:3", Place::Window},   {"--full-screen", "", Place::Window},
+    {"--whole-scale", "", Place::Window}, {"--keep-font", "", Place::Terminal},
+    {"--help", "", Place::Chosen, true},  {"--version", "", Place::Chosen, true},
+    {"--report", "", Place::Chosen},
 };
 
 TEST(OptionTable, EveryOptionTheHelpListsIsKnownHere) {

@@ -14,6 +14,7 @@
 
 #include "system/fd_io.hpp"
 #include "terminal/common/terminal_modes.hpp"
+#include "terminal/look/console_look.hpp"
 
 namespace cpushow {
 
@@ -56,6 +57,8 @@ std::atomic<bool> crash_restore_key_reports{false};
 // What the guard undoes first on leaving; set before the flag that says so.
 std::string_view crash_restore_undo;
 std::atomic<bool> crash_restore_undoes{false};
+// The console's font and colours, while the guard has them taken.
+std::atomic<ConsoleLook*> crash_restore_look{nullptr};
 
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The handlers found when the restore was armed, put back when it is disarmed.
@@ -83,6 +86,11 @@ extern "C" void restore_and_reraise(int signo) {
             const std::string_view off = terminal_modes::key_reports_off;
             [[maybe_unused]] const ssize_t ignored =
                 ::write(crash_restore.out_fd, off.data(), off.size());
+        }
+        if (ConsoleLook* look = crash_restore_look.load(); look != nullptr) {
+            const std::string_view colours = look->give_back();
+            [[maybe_unused]] const ssize_t ignored =
+                ::write(crash_restore.out_fd, colours.data(), colours.size());
         }
         const std::string_view leave = terminal_modes::leave;
         [[maybe_unused]] const ssize_t ignored =
@@ -169,6 +177,10 @@ void TerminalGuard::take() {
         send_modes(out_fd_, terminal_modes::key_reports_on);
         crash_restore_key_reports.store(true);
     }
+    if (look_ != nullptr) {
+        crash_restore_look.store(look_);  // before anything is loaded
+        send_modes(out_fd_, look_->take());
+    }
 }
 
 void TerminalGuard::report_all_keys() {
@@ -230,6 +242,11 @@ void TerminalGuard::release() {
     if (key_reports_) {
         modes_off += terminal_modes::key_reports_off;
         crash_restore_key_reports.store(false);
+    }
+    if (look_ != nullptr) {
+        // The colours before the leave's erase, which fbcon draws in them.
+        modes_off += look_->give_back();
+        crash_restore_look.store(nullptr);
     }
     modes_off += terminal_modes::leave;
     // As much as the terminal takes in the time allowed: the settings are

@@ -8,6 +8,8 @@
 
 namespace cpushow {
 
+class ConsoleLook;
+
 // Owns the terminal while the show runs: raw input (the signal keys stay
 // on), the alternate screen, the cursor hidden and autowrap off. Everything
 // it turns on is undone, in reverse order, by release() and by the
@@ -40,6 +42,10 @@ public:
     // screen (the kitty image), written first on every way out, the crash's
     // included. `bytes` must outlive the guard (a constant).
     void undo_on_leave(std::string_view bytes);
+    // A virtual console's font and colours, taken with the modes after the
+    // screen modes and given back before the last of them, on each of these
+    // paths. `look` must outlive the guard.
+    void take_with_modes(ConsoleLook& look) { look_ = &look; }
     // Whether a frame is being written: one cut short is ended (its
     // synchronised update) first thing when the terminal is given back.
     void frame_under_way(bool under_way) { frame_under_way_ = under_way; }
@@ -58,6 +64,7 @@ private:
     bool taken_ = false;
     bool key_reports_ = false;
     std::string_view undo_{};
+    ConsoleLook* look_ = nullptr;
     bool frame_under_way_ = false;
 };
 

@@ -55,8 +55,10 @@ timespec timespec_of(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
-TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixels_font)
+TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixels_font,
+                           std::unique_ptr<ConsoleLook> look)
     : options_(options),
+      look_(std::move(look)),
       guard_(options.in_fd, options.out_fd),
       parser_(options.glyphs == GlyphSet::Utf8 ? KeyParser::Encoding::Utf8
                                                : KeyParser::Encoding::SingleByte),
@@ -68,7 +70,11 @@ TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixel
     profile_ = {query_size(), options.depth, options.glyphs, options.capabilities};
     // Repeats wait for the terminal to show that it makes them.
     profile_.capabilities.repeat = false;
+    if (look_) {
+        guard_.take_with_modes(*look_);
+    }
     take_in_foreground();
+    profile_.size = query_size();  // the console's font may have changed it
     const termios& found = guard_.saved();
     if ((found.c_lflag & ISIG) != 0) {
         parser_.set_signal_keys({found.c_cc[VINTR], found.c_cc[VQUIT], found.c_cc[VSUSP]});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "terminal/host/terminal_guard.hpp"
 #include "terminal/input/key_parser.hpp"
 #include "terminal/input/startup_query.hpp"
+#include "terminal/look/console_look.hpp"
 #include "terminal/output/renderer.hpp"
 #include "terminal/pictures/picture_painter.hpp"
 
@@ -27,8 +29,10 @@ public:
     // With `pixels_font`, the show is drawn as the VGA's pixels where the
     // terminal proves it draws pictures (inside the start-up fence, within
     // pixels_proof_timeout), and as text where it does not, which
-    // pixels_note() then says.
-    explicit TerminalHost(const TerminalOptions& options, const Font8x16* pixels_font = nullptr);
+    // pixels_note() then says. With `look`, a virtual console's font and
+    // colours are the show's while it has the terminal.
+    explicit TerminalHost(const TerminalOptions& options, const Font8x16* pixels_font = nullptr,
+                          std::unique_ptr<ConsoleLook> look = nullptr);
     // Reads and drops the rest of a paste under way and the start-up
     // answers still to come, then gives the terminal back.
     ~TerminalHost() override;
@@ -45,6 +49,8 @@ public:
 
     // Why a show asked for in pixels ran as text, in one line; empty otherwise.
     const std::optional<std::string>& pixels_note() const { return pixels_note_; }
+    // Why the console kept its own font, in one line; empty otherwise.
+    std::optional<std::string> console_note() const { return look_ ? look_->note() : std::nullopt; }
 
     static constexpr std::chrono::milliseconds pixels_proof_timeout{1000};
 
@@ -95,6 +101,7 @@ private:
     // Declared before the guard, so that the terminal is given back while the
     // handlers still turn a signal into a flag.
     SignalPipe signals_;
+    std::unique_ptr<ConsoleLook> look_;  // given back by the guard, so made before it
     TerminalGuard guard_;
     Renderer renderer_;
     KeyParser parser_;
