@@ -8,7 +8,14 @@
 #   scripts/run-in-foreground.sh PROGRAM [ARGUMENT...]
 set -uo pipefail
 
-if [ -t 0 ]; then
+# Job control hands the terminal over through this shell's standard error,
+# so that must be the terminal even when the user sent it to a file
+# (`make run 2>err.log`), or the program would start as a background job
+# and be stopped the moment it takes the terminal. The program still gets
+# the standard error it was given.
+exec 3>&2
+if [ -t 0 ] && { : >/dev/tty; } 2>/dev/null; then
+  exec 2>/dev/tty
   set -m
 fi
 # A handler, not an ignored signal: the program must get SIGINT's default.
@@ -21,11 +28,15 @@ trap : INT QUIT
 follow_stops() {
   [ -n "$(jobs -sp)" ] || return 0
   kill -STOP 0  # this shell's process group: the job make runs in
+  # When the job `fg` waits for ends by SIGINT, bash abandons the command it
+  # was running (this function, and all the calls above it) as if it had
+  # been interrupted itself, so the status is SIGINT's until `fg` says more.
+  status=130
   fg >/dev/null
   status=$?
   follow_stops
 }
-"$@"
+"$@" 2>&3 3>&-
 status=$?
 follow_stops
 case $status in
