@@ -10,6 +10,14 @@ FUZZ_SECONDS ?= 5
 CTEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -lt 4 ] && n=4; echo $$n)
 MAKEFLAGS += --no-print-directory
 QUIETLY = scripts/quietly.sh
+# The sources, found in the folders they live in rather than asked of git:
+# a tree unpacked from a tarball has no git to ask.
+SOURCE_FOLDERS = src tests bench fuzz tools
+SOURCES = $(shell find $(SOURCE_FOLDERS) -name '*.[ch]pp' 2>/dev/null | LC_ALL=C sort)
+PROGRAM_SOURCES = $(filter src/%.cpp,$(SOURCES))
+# Fails when a list of sources came out empty: a formatter given no files
+# would read its standard input instead.
+SOURCES_FOUND = @test -n "$(1)" || { echo "$@: no source files found under $(SOURCE_FOLDERS)" >&2; exit 1; }
 
 .PHONY: all build run test test-build test-plain test-sanitize fuzz bench package \
         deps deps-test deps-package deps-format tidy format format-check clean
@@ -85,7 +93,8 @@ bench: test-build
 # own errors are shown; only its count of the warnings it left out (those in
 # headers outside the project) is not.
 tidy: test-build
-	@git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet \
+	$(call SOURCES_FOUND,$(PROGRAM_SOURCES))
+	@printf '%s\n' $(PROGRAM_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet \
 	  2>$(BUILD)/tidy.log; status=$$?; \
 	  grep -Ev '^[0-9]+ warnings? generated\.$$' $(BUILD)/tidy.log >&2; exit $$status
 
@@ -94,10 +103,12 @@ deps-format:
 	@scripts/install-deps.sh format
 
 format: deps-format
-	clang-format -i $(shell git ls-files '*.cpp' '*.hpp')
+	$(call SOURCES_FOUND,$(SOURCES))
+	clang-format -i $(SOURCES) </dev/null
 
 format-check: deps-format
-	@clang-format --dry-run -Werror $(shell git ls-files '*.cpp' '*.hpp')
+	$(call SOURCES_FOUND,$(SOURCES))
+	@clang-format --dry-run -Werror $(SOURCES) </dev/null
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) build-fuzz cpushow_*.deb cpushow-window_*.deb
