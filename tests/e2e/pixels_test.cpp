@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/multiplexer.hpp"
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
 #include "e2e/terminal_checks.hpp"
@@ -322,9 +323,8 @@ std::string file_text(const std::filesystem::path& path) {
 // attributes itself without a 4 and passes no kitty query on: the show runs
 // as text, with nothing of the questions on the screen, and says so.
 TEST(PixelsAsText, InTmuxTheShowRunsAsTextWithNothingGarbled) {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "tmux is not installed";
-    }
+    // A machine without tmux fails here, as it does in the multiplexer tests.
+    ASSERT_TRUE(on_path("tmux")) << "tmux is needed (scripts/install-deps.sh test)";
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("cpushow-tmux-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

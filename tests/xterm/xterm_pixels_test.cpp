@@ -207,9 +207,9 @@ private:
 };
 
 TEST(XtermPixels, AVt340ShowsEachPromptAsTheVgaPictureAtOneOffset) {
-    if (!have_xterm()) {
-        GTEST_SKIP() << "xterm is not installed";
-    }
+    // Under `make test` every end-to-end test runs or fails: a machine
+    // without xterm must not pass for one that shows the pictures.
+    ASSERT_TRUE(have_xterm()) << "xterm is needed (scripts/install-deps.sh test)";
     VirtualDisplay display(1000, 700);
     XtermRun xterm(display, {"-ti", "vt340"});
     std::optional<std::pair<int, int>> first_offset;
@@ -231,9 +231,7 @@ TEST(XtermPixels, AVt340ShowsEachPromptAsTheVgaPictureAtOneOffset) {
 }
 
 TEST(XtermPixels, PlainXtermRunsTheShowAsTextAndSaysSo) {
-    if (!have_xterm()) {
-        GTEST_SKIP() << "xterm is not installed";
-    }
+    ASSERT_TRUE(have_xterm()) << "xterm is needed (scripts/install-deps.sh test)";
     VirtualDisplay display(1000, 700);
     XtermRun xterm(display, {});
     // Keys until the show has ended: each ends a pause or answers a prompt.
