@@ -38,7 +38,15 @@ std::chrono::nanoseconds tick_start(std::uint32_t tick) {
 
 std::chrono::nanoseconds since_local_midnight(const timespec& realtime) {
     tm local{};
-    localtime_r(&realtime.tv_sec, &local);
+    if (localtime_r(&realtime.tv_sec, &local) == nullptr) {
+        // A reading whose year the calendar cannot hold (EOVERFLOW): the
+        // time of day in universal time still counts on, where a zeroed
+        // local time would stand still at midnight.
+        constexpr std::int64_t day_seconds = 86400;
+        const std::int64_t second =
+            (static_cast<std::int64_t>(realtime.tv_sec % day_seconds) + day_seconds) % day_seconds;
+        return std::chrono::nanoseconds(second * ns_per_second + realtime.tv_nsec);
+    }
     const std::int64_t seconds =
         std::int64_t{local.tm_hour} * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59);
     return std::chrono::nanoseconds(seconds * ns_per_second + realtime.tv_nsec);

@@ -22,7 +22,8 @@ std::chrono::nanoseconds tick_start(std::uint32_t tick);
 
 // A CLOCK_REALTIME reading as nanoseconds since local midnight: the local
 // hours, minutes and seconds of the reading's second (a leap second read as
-// 59), plus its nanoseconds.
+// 59), plus its nanoseconds. A reading the local calendar cannot hold (a
+// year past its range) counts from universal midnight instead.
 std::chrono::nanoseconds since_local_midnight(const timespec& realtime);
 
 // How long from `since_midnight` until the `count`-th tick boundary after it

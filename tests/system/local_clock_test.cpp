@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <ostream>
 
 #include "console/host.hpp"
@@ -46,6 +47,20 @@ INSTANTIATE_TEST_SUITE_P(Waits, UntilTickBoundary,
                                            Boundary{"a_pause_across_midnight", third_last_tick, 36,
                                                     day_ns + tick_33 - third_last_tick}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A reading far past the years the calendar holds (localtime_r fails, and
+// what it leaves in its result is not to be relied on) still gives a time of
+// day that counts on, from universal midnight.
+TEST(SinceLocalMidnight, AReadingTheCalendarCannotHoldCountsFromUniversalMidnight) {
+    constexpr time_t last = std::numeric_limits<time_t>::max();
+    constexpr std::int64_t second = 1'000'000'000;
+    for (const time_t reading : {last - 1, last}) {
+        const std::int64_t of_day = static_cast<std::int64_t>(reading % 86400);
+        EXPECT_EQ(since_local_midnight({reading, 250}).count(), of_day * second + 250) << reading;
+    }
+    EXPECT_EQ(since_local_midnight({last, 0}) - since_local_midnight({last - 1, 0}),
+              nanoseconds(second));
+}
 
 TEST(UntilTickBoundaryAgainstTheTickReading, TheClockReadsTheCountedTickThereAndNotBefore) {
     for (const std::int64_t since :
