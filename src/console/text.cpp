@@ -179,21 +179,6 @@ Text concatenate(std::string_view first, std::string_view second) {
     return result;
 }
 
-int compare_texts(std::string_view first, std::string_view second) {
-    const auto common = std::min(first.size(), second.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto a = static_cast<unsigned char>(first[i]);
-        const auto b = static_cast<unsigned char>(second[i]);
-        if (a != b) {
-            return a < b ? -1 : 1;
-        }
-    }
-    if (first.size() == second.size()) {
-        return 0;
-    }
-    return first.size() < second.size() ? -1 : 1;
-}
-
 float nearest_single(std::int64_t numerator, std::int64_t denominator) {
     const bool negative = (numerator < 0) != (denominator < 0);
     // Unsigned magnitudes, so that the most negative 64-bit value has one too.

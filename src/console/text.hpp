@@ -24,7 +24,6 @@ Text integer_to_text(std::int16_t value);
 // Seven significant digits, halves rounded up; infinities give " Inf" and "-Inf", NaN " NaN".
 Text single_to_text(float value);
 Text concatenate(std::string_view first, std::string_view second);
-int compare_texts(std::string_view first, std::string_view second);  // <0, 0, >0
 
 // The single-precision value nearest to numerator / denominator (denominator > 0),
 // ties to even: the exact rounding behind the clock reading and the DOS version.

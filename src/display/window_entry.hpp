@@ -12,7 +12,7 @@ struct WindowOptions {
     bool full_screen = false;
     // Above the picture's size only whole-number scales, every pixel square;
     // otherwise the picture fills the window, sharply.
-    bool integer_scale = false;
+    bool whole_scale = false;
 };
 
 // The window lives in a module of its own, loaded only when the show goes to

@@ -258,7 +258,7 @@ int show_in_window(const CommandLine& line) {
     options.font = std::move(std::get<Font8x16>(font));
     options.aspect = line.four_by_three ? Aspect::FourByThree : Aspect::SquarePixels;
     options.full_screen = line.full_screen;
-    options.integer_scale = line.integer_scale;
+    options.whole_scale = line.whole_scale;
     std::unique_ptr<Host> host;
     try {
         host.reset(module.open(&options));

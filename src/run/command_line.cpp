@@ -128,7 +128,7 @@ constexpr std::array<Option, 11> options_table{{
      "sharply)",
      Action::Show, Place::Window,
      [](CommandLine& line, std::string_view /*value*/) {
-         line.integer_scale = true;
+         line.whole_scale = true;
          return std::string();
      }},
     {"--help", "-h", "", "print this help and exit", Action::Help},

@@ -31,7 +31,7 @@ struct CommandLine {
     bool four_by_three = false;       // the window's pixels as tall as on a 4:3 monitor
     bool full_screen = false;         // the window starts full screen
     bool pixels = false;              // in the terminal, as the VGA's pixels
-    bool integer_scale = false;       // the window scales by whole numbers only
+    bool whole_scale = false;         // the window scales by whole numbers only
     bool keep_font = false;           // a Linux console keeps its own font and colours
     bool operator==(const CommandLine&) const = default;
 };

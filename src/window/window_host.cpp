@@ -380,7 +380,7 @@ void WindowHost::draw(const std::vector<PictureArea>& areas) {
         border_width, options_.aspect == Aspect::FourByThree ? tall_border_height : border_height};
     const WindowPlacement place =
         place_picture(surface->w, surface->h, size, band,
-                      options_.integer_scale ? Scaling::WholeNumbers : Scaling::Fill);
+                      options_.whole_scale ? Scaling::WholeNumbers : Scaling::Fill);
     const bool whole = whole_ || !scaler_ || scaler_->placement() != place ||
                        surface != drawn_surface_ ||
                        (areas.size() == 1 && areas.front().lines == LineRun{0, picture_.height});

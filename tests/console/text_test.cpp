@@ -153,39 +153,5 @@ TEST(TextLimit, ConcatenationCutsTheSecondTextFirst) {
     EXPECT_EQ(concatenate("", too_long), longest);
 }
 
-int sign(int value) { return (value > 0) - (value < 0); }
-
-struct OrderCase {
-    std::string first;
-    std::string second;
-    int order;  // -1, 0 or +1
-};
-
-// Bytes compare unsigned, so every code from 128 up sorts after plain ASCII.
-TEST(CompareTexts, OrdersByUnsignedBytesThenByLength) {
-    const OrderCase cases[] = {
-        {"", "", 0},
-        {"abc", "abc", 0},
-        {"\xdb\x80", "\xdb\x80", 0},
-        {"abc", "abd", -1},
-        {"b", "abc", 1},
-        {"ab", "abc", -1},  // a prefix is smaller
-        {"", "\0"s, -1},    // even when the rest is a zero byte
-        {"a"s, "a\0"s, -1},
-        {"\x80", "A", 1},  // 128 after 65
-        {"\xff", "\x7f", 1},
-        {"\xff", "\xfe", 1},
-        {"z", "\xb0", -1},
-        {"\0"s, "\x01", -1},
-        {"a\0c"s, "a\0b"s, 1},  // zero bytes do not end a text
-        {"\xe0\xff", "\xe0\x01\x01", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << '"' << c.first << "\" vs \"" << c.second << '"');
-        EXPECT_EQ(sign(compare_texts(c.first, c.second)), c.order);
-        EXPECT_EQ(sign(compare_texts(c.second, c.first)), -c.order);
-    }
-}
-
 }  // namespace
 }  // namespace cpushow

@@ -35,7 +35,7 @@ CommandLine every_window_setting() {
     line.font = "f";
     line.four_by_three = true;
     line.full_screen = true;
-    line.integer_scale = true;
+    line.whole_scale = true;
     return line;
 }
 
