@@ -15,6 +15,8 @@
 #include "system/os_version.hpp"
 #include "system/wait_deadline.hpp"
 #include "terminal/common/terminal_modes.hpp"
+#include "terminal/host/picture_drawing.hpp"
+#include "terminal/host/text_drawing.hpp"
 #include "terminal/input/picture_query.hpp"
 #include "terminal/input/repeat_probe.hpp"
 
@@ -64,8 +66,9 @@ TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixel
                                                : KeyParser::Encoding::SingleByte),
       query_(startup_questions(options, pixels_font != nullptr)) {
     if (pixels_font != nullptr) {
-        pixels_ = Pixels::Awaiting;
-        pixels_font_ = *pixels_font;
+        pixels_font_ = *pixels_font;  // the drawing is picked once the terminal has answered
+    } else {
+        drawing_ = std::make_unique<TextDrawing>();
     }
     profile_ = {query_size(), options.depth, options.glyphs, options.capabilities};
     // Repeats wait for the terminal to show that it makes them.
@@ -93,19 +96,11 @@ void TerminalHost::present(const TextScreen& screen) {
     // program continued in the background stops again rather than draw.
     handle_pending_signals();
     drawn_ = true;
-    switch (pixels_) {
-    case Pixels::Awaiting:
+    if (!drawing_) {
         held_ = screen;  // drawn when the terminal has said what it can
         return;
-    case Pixels::Pictures:
-        write_out(
-            painter_->frame(screen.cells(), screen.border(), blink_phase(), profile_.size, cell_));
-        return;
-    case Pixels::NotAsked:
-    case Pixels::Text:
-        write_out(renderer_.frame(screen, profile_));
-        return;
     }
+    write_out(drawing_->frame(screen, profile_));
 }
 
 std::optional<KeyPress> TerminalHost::take_key() {
@@ -136,14 +131,10 @@ void TerminalHost::wait(WaitFor reason) {
         if (end && now >= *end) {
             return;
         }
-        std::optional<Clock::time_point> pixels_change;
-        if (pixels_ == Pixels::Awaiting) {
-            pixels_change = pixels_deadline_;
-        } else if (pixels_ == Pixels::Pictures && painter_->blinking()) {
-            pixels_change = blink_start_ + next_blink_change(now - blink_start_);
-        }
+        const std::optional<Clock::time_point> drawing_change =
+            drawing_ ? drawing_->next_change(now) : pixels_deadline_;
         const auto wake =
-            earlier(earlier(end, pixels_change), earlier(parser_.deadline(), query_.deadline()));
+            earlier(earlier(end, drawing_change), earlier(parser_.deadline(), query_.deadline()));
         const timespec timeout = timespec_of(wake ? *wake - now : std::chrono::nanoseconds{});
         pollfd watched[2] = {{options_.in_fd, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
         const int ready = ::ppoll(watched, 2, wake ? &timeout : nullptr, nullptr);
@@ -161,7 +152,7 @@ void TerminalHost::wait(WaitFor reason) {
             }
         }
         const Clock::time_point after = Clock::now();
-        keep_pixels_up(after);
+        keep_drawing_up(after);
         parser_.feed(query_.expire(after), query_.last_byte());
         parser_.expire(after);
         drop_keys_while_hidden();
@@ -241,17 +232,8 @@ void TerminalHost::take_in_foreground() {
 
 void TerminalHost::redraw() {
     profile_.size = query_size();
-    renderer_.invalidate();
-    if (pixels_ == Pixels::Pictures) {
-        cell_ = query_cell_pixels();
-        painter_->invalidate();
-        if (drawn_) {
-            draw_pictures();
-        }
-        return;
-    }
-    if (drawn_ && pixels_ != Pixels::Awaiting) {
-        write_out(renderer_.frame(profile_));
+    if (drawing_) {
+        write_out(drawing_->redraw(profile_));
     }
 }
 
@@ -259,22 +241,20 @@ void TerminalHost::decide_pixels(bool answered) {
     const PictureAnswers found =
         answered ? picture_answers_from(query_.answers()) : PictureAnswers{};
     answered_cell_ = found.cell;
-    cell_ = query_cell_pixels();
-    if ((found.kitty || found.sixel) && cell_.known()) {
+    if ((found.kitty || found.sixel) && query_cell_pixels().known()) {
         // Kitty's pixels are RGB, exact; sixel's colours are whole percentages.
         const PictureProtocol protocol =
             found.kitty ? PictureProtocol::Kitty : PictureProtocol::Sixel;
         // A VT340 has 16 registers; a terminal with more says so.
         constexpr int vt340_registers = 16;
-        painter_.emplace(protocol, std::move(*pixels_font_),
-                         found.colour_registers.value_or(vt340_registers));
+        drawing_ = std::make_unique<PictureDrawing>(
+            protocol, std::move(*pixels_font_), found.colour_registers.value_or(vt340_registers),
+            [this] { return query_cell_pixels(); });
         if (protocol == PictureProtocol::Kitty) {
             guard_.undo_on_leave(kitty_delete_pictures);
         }
-        pixels_ = Pixels::Pictures;
-        blink_start_ = KeyParser::Clock::now();
     } else {
-        pixels_ = Pixels::Text;
+        drawing_ = std::make_unique<TextDrawing>();
         pixels_note_ = !answered ? "the terminal did not answer in time, so the show ran as text"
                        : !(found.kitty || found.sixel)
                            ? "the terminal draws no pictures (neither sixel nor the kitty graphics "
@@ -282,31 +262,21 @@ void TerminalHost::decide_pixels(bool answered) {
                            : "the terminal did not say its size in pixels, so the show ran as text";
     }
     pixels_font_.reset();
-    if (!drawn_) {
+    if (drawn_) {
+        write_out(drawing_->frame(held_, profile_));  // the first frame: whole
+    }
+}
+
+void TerminalHost::keep_drawing_up(KeyParser::Clock::time_point now) {
+    if (!drawing_) {
+        if (now >= pixels_deadline_) {
+            decide_pixels(false);
+        }
         return;
     }
-    if (pixels_ == Pixels::Pictures) {
-        write_out(painter_->frame(held_.cells(), held_.border(), blink_phase(), profile_.size,
-                                  cell_));  // the first picture: whole
-    } else {
-        write_out(renderer_.frame(held_, profile_));
+    if (const std::string changes = drawing_->changes(profile_); !changes.empty()) {
+        write_out(changes);
     }
-}
-
-void TerminalHost::keep_pixels_up(KeyParser::Clock::time_point now) {
-    if (pixels_ == Pixels::Awaiting && now >= pixels_deadline_) {
-        decide_pixels(false);
-    } else if (pixels_ == Pixels::Pictures && painter_->blinking() && drawn_) {
-        draw_pictures();
-    }
-}
-
-void TerminalHost::draw_pictures() {
-    write_out(painter_->frame(blink_phase(), profile_.size, cell_));
-}
-
-BlinkPhase TerminalHost::blink_phase() const {
-    return blink_phase_at(KeyParser::Clock::now() - blink_start_);
 }
 
 CellPixels TerminalHost::query_cell_pixels() const {
@@ -415,9 +385,8 @@ void TerminalHost::drop_input_while(const Condition& more, KeyParser::Clock::tim
 // (to make it go away), not for a prompt the user cannot see: answering one
 // would let a scene pass unseen.
 void TerminalHost::drop_keys_while_hidden() {
-    // Pictures fit any size; while they are awaited, nothing is hidden yet.
-    const bool text = pixels_ == Pixels::NotAsked || pixels_ == Pixels::Text;
-    if (text && !placement_for(profile_.size).fits) {
+    // While the drawing is awaited, nothing is hidden yet.
+    if (drawing_ && !drawing_->shows_at(profile_.size)) {
         while (parser_.take()) {
         }
     }
@@ -435,7 +404,7 @@ void TerminalHost::take_answers() {
             profile_.capabilities.repeat = true;
         }
     }
-    if (pixels_ == Pixels::Awaiting && query_.answered()) {
+    if (!drawing_ && query_.answered()) {
         decide_pixels(true);
     }
 }

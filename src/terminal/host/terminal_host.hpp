@@ -6,14 +6,14 @@
 
 #include "console/host.hpp"
 #include "system/signal_pipe.hpp"
+#include "terminal/common/picture_facts.hpp"
 #include "terminal/common/terminal_modes.hpp"
 #include "terminal/description/terminal_options.hpp"
+#include "terminal/host/screen_drawing.hpp"
 #include "terminal/host/terminal_guard.hpp"
 #include "terminal/input/key_parser.hpp"
 #include "terminal/input/startup_query.hpp"
 #include "terminal/look/console_look.hpp"
-#include "terminal/output/renderer.hpp"
-#include "terminal/pictures/picture_painter.hpp"
 
 namespace cpushow {
 
@@ -90,11 +90,9 @@ private:
     // Pictures or text, from what the terminal answered (nothing where the
     // fence was not answered in time); then the held screen is drawn.
     void decide_pixels(bool answered);
-    // The held-back decision made when its time is up, the blink's phase
-    // drawn when it changes.
-    void keep_pixels_up(KeyParser::Clock::time_point now);
-    void draw_pictures();
-    BlinkPhase blink_phase() const;
+    // The held-back decision made when its time is up, what the drawing
+    // changes on its own (the blink's phase) drawn when it changes.
+    void keep_drawing_up(KeyParser::Clock::time_point now);
     CellPixels query_cell_pixels() const;
 
     TerminalOptions options_;
@@ -103,7 +101,6 @@ private:
     SignalPipe signals_;
     std::unique_ptr<ConsoleLook> look_;  // given back by the guard, so made before it
     TerminalGuard guard_;
-    Renderer renderer_;
     KeyParser parser_;
     // Does the terminal report every key, modifiers alone included? And,
     // where its description says it repeats glyphs, does it?
@@ -113,15 +110,12 @@ private:
     TerminalProfile profile_;
     bool drawn_ = false;  // a screen has been presented and can be redrawn
 
-    // A show in pixels: asked for, waiting for the proof, proved, or text.
-    enum class Pixels { NotAsked, Awaiting, Pictures, Text };
-    Pixels pixels_ = Pixels::NotAsked;
+    // Text or pictures, picked once; none while a show asked for in pixels
+    // awaits the terminal's proof (until pixels_deadline_), with its font.
+    std::unique_ptr<ScreenDrawing> drawing_;
     std::optional<Font8x16> pixels_font_;
-    std::optional<PicturePainter> painter_;
-    CellPixels cell_{};
     CellPixels answered_cell_{};  // a cell's pixels as CSI 16 t answered
     KeyParser::Clock::time_point pixels_deadline_{};
-    KeyParser::Clock::time_point blink_start_{};
     // The screen presented while the proof is awaited, drawn once it is in.
     TextScreen held_{};
     std::optional<std::string> pixels_note_;
