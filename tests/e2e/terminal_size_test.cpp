@@ -67,6 +67,8 @@ const SmallSize small_sizes[] = {
     {"79x25", 25, 79},
     {"80x23", 23, 80},
     {"40x2", 2, 40},
+    // Shorter wordings, wrapped: nothing of the notice is cut off.
+    {"10x5", 5, 10},
 };
 
 class SmallTerminal : public ::testing::TestWithParam<SmallSize> {};

@@ -20,12 +20,6 @@ constexpr std::uint8_t full_block = 219;
 
 }  // namespace
 
-std::vector<std::string> small_terminal_notice(TerminalSize size) {
-    return {"cpushow needs an 80x24 terminal",
-            "this one is " + std::to_string(size.columns) + "x" + std::to_string(size.rows),
-            "make it larger, or press Ctrl-C to quit"};
-}
-
 // The tables are made for the first frame's profile, not for a default one first.
 Renderer::Renderer() = default;
 

@@ -12,12 +12,10 @@
 #include "terminal/output/cursor_motion.hpp"
 #include "terminal/output/glyph_table.hpp"
 #include "terminal/output/pen.hpp"
+#include "terminal/output/small_notice.hpp"
 #include "terminal/output/terminal_colours.hpp"
 
 namespace cpushow {
-
-// The notice a terminal too small for the screen shows, one text a line.
-std::vector<std::string> small_terminal_notice(TerminalSize size);
 
 // Turns the wanted TextScreen into the bytes that make the real terminal show
 // it, and keeps a model of what the terminal shows (its cells, cursor and pen)
