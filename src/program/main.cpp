@@ -116,10 +116,12 @@ std::optional<Font8x16> load_font(const CommandLine& line, const char* needs) {
 
 int show_in_terminal(const CommandLine& line) {
     if (!is_terminal()) {
-        std::fputs(
-            "cpushow: needs a terminal (standard input and output must be one); "
-            "--report prints the findings without one, --window shows a window\n",
-            stderr);
+        // Which of the two is not, in one line that fits a terminal's 80 columns.
+        const bool in = isatty(STDIN_FILENO) != 0;
+        const bool out = isatty(STDOUT_FILENO) != 0;
+        const char* missing = !in && !out ? "input and output" : !in ? "input" : "output";
+        std::fprintf(stderr, "cpushow: needs a terminal as standard %s (or --report, --window)\n",
+                     missing);
         return 1;
     }
     const TerminalOptions options = terminal_options_from_environment();

@@ -28,14 +28,6 @@ constexpr std::string_view description =
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string choose_place(CommandLine& line, Place place, std::string_view other) {
-    if (line.place != Place::Chosen && line.place != place) {
-        return "cannot be combined with " + quoted(other);
-    }
-    line.place = place;
-    return {};
-}
-
 // One option the program understands.
 struct Option {
     std::string_view name;        // with its dashes: "--font"
@@ -61,19 +53,13 @@ constexpr std::array<Option, 11> options_table{{
     {terminal_option, "", "",
      "in this terminal (the default when input and output\n"
      "are a terminal)",
-     Action::Show, Place::Terminal,
-     [](CommandLine& line, std::string_view /*value*/) {
-         return choose_place(line, Place::Terminal, window_option);
-     }},
+     Action::Show, Place::Terminal},
     {window_option, "", "",
      "in a window of its own, as the VGA showed it (the default\n"
      "with a display and no terminal, as from a launcher);\n"
      "F11 or Alt+Enter toggles full screen (filled sharply);\n"
      "Ctrl-C, Alt+F4 or closing the window quits",
-     Action::Show, Place::Window,
-     [](CommandLine& line, std::string_view /*value*/) {
-         return choose_place(line, Place::Window, line.pixels ? "--pixels" : terminal_option);
-     }},
+     Action::Show, Place::Window},
     {"--pixels", "", "",
      "in this terminal as the VGA's own pixels, where it draws\n"
      "sixel images or kitty graphics; elsewhere as text, which it\n"
@@ -81,7 +67,7 @@ constexpr std::array<Option, 11> options_table{{
      Action::Show, Place::Terminal,
      [](CommandLine& line, std::string_view /*value*/) {
          line.pixels = true;
-         return choose_place(line, Place::Terminal, window_option);
+         return std::string();
      }},
     // For whatever draws the show's glyphs itself: the window, the
     // terminal's pixels, or a Linux console that loads it.
@@ -106,7 +92,7 @@ constexpr std::array<Option, 11> options_table{{
      Action::Show, Place::Terminal,
      [](CommandLine& line, std::string_view /*value*/) {
          line.keep_font = true;
-         return choose_place(line, Place::Terminal, window_option);
+         return std::string();
      }},
     {"--aspect", "", "4:3", "the window's pixels 1.35 times as tall, as on a monitor", Action::Show,
      Place::Window,
@@ -169,24 +155,26 @@ std::string_view place_name(Place place) {
     return place == Place::Window ? "a window option" : "a terminal option";
 }
 
+// Whether giving the option chooses where the show runs: --window, and every
+// terminal option (a terminal option where no place is given asks for the
+// terminal). The other window options only need the window.
+bool chooses_place(const Option& option) {
+    return option.place == Place::Terminal || option.name == window_option;
+}
+
 // Whether an option given for a place other than the one asked for fails:
-// a window option without --window, or either beside the other place. A
-// terminal option where no place is given asks for the terminal.
-std::string check_place(CommandLine& line, const Option& option) {
+// a window option without --window, or beside the terminal, which
+// `chosen_by` (the option as typed) asked for.
+std::string check_place(const CommandLine& line, const Option& option, std::string_view chosen_by) {
     if (option.place == Place::Chosen || option.place == line.place) {
         return {};
     }
+    const std::string needed(option.place == Place::Window ? window_option : "the terminal");
     if (line.place == Place::Chosen) {
-        if (option.place == Place::Terminal) {
-            line.place = Place::Terminal;
-            return {};
-        }
-        return std::string(place_name(option.place)) + ": it needs " + std::string(window_option);
+        return std::string(place_name(option.place)) + ": it needs " + needed;
     }
-    const std::string_view given = line.place == Place::Window ? window_option : terminal_option;
-    const std::string_view needed = option.place == Place::Window ? window_option : "the terminal";
-    return std::string(place_name(option.place)) + ": it needs " + std::string(needed) + ", not " +
-           std::string(given);
+    return std::string(place_name(option.place)) + ": it needs " + needed + ", not " +
+           std::string(chosen_by);
 }
 
 }  // namespace
@@ -203,6 +191,8 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
     // The first option of all, and the --report that stands alone.
     std::optional<std::string_view> first_option;
     std::optional<std::string_view> report_argument;
+    // The option, as typed, that chose where the show runs.
+    std::string_view place_chosen_by;
     bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
@@ -268,7 +258,16 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
             }
             line.action = Action::Report;
             report_argument = name;
-        } else if (option->apply != nullptr) {
+        } else if (chooses_place(*option) && line.place != Place::Chosen &&
+                   line.place != option->place) {
+            return CommandLineError{std::string(argument),
+                                    "cannot be combined with " + quoted(place_chosen_by)};
+        }
+        if (chooses_place(*option) && line.place == Place::Chosen) {
+            line.place = option->place;
+            place_chosen_by = name;
+        }
+        if (option->apply != nullptr) {
             std::string wrong = option->apply(line, value);
             if (!wrong.empty()) {
                 return CommandLineError{std::string(value_argument), std::move(wrong)};
@@ -278,7 +277,7 @@ std::variant<CommandLine, CommandLineError> parse_command_line(
     }
     // Only now is the place known: --window may come after a window option.
     for (const Given& option : given) {
-        std::string wrong = check_place(line, *option.option);
+        std::string wrong = check_place(line, *option.option, place_chosen_by);
         if (wrong.empty() && option.option->check != nullptr) {
             wrong = option.option->check(line);
         }

@@ -59,6 +59,12 @@ const ArgumentCase argument_cases[] = {
      2,
      "",
      "cpushow: '--full-screen': a window option: it needs --window, not --terminal\n"},
+    // The option that asked for the terminal is named, as typed.
+    {"WindowOptionWithPixels",
+     {"--pixels", "--aspect", "4:3"},
+     2,
+     "",
+     "cpushow: '--aspect': a window option: it needs --window, not --pixels\n"},
     {"AValueForAFlag",
      {"--version=2"},
      2,
@@ -87,8 +93,9 @@ TEST_P(Arguments, AnswerWithoutATerminal) {
         EXPECT_EQ(run.err, "");
     } else {
         EXPECT_THAT(run.err, HasSubstr(arguments.err_holds));
-        // One error, one line.
+        // One error, one line, within a terminal's 80 columns.
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_LE(run.err.size(), 81U) << run.err;
     }
 }
 

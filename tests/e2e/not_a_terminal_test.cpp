@@ -61,22 +61,26 @@ struct StreamCase {
     const char* name;
     Stream in;
     Stream out;
+    const char* message;  // the whole of standard error
 };
 
 // Test output names the case only.
 void PrintTo(const StreamCase& value, std::ostream* out) { *out << value.name; }
 
 const StreamCase stream_cases[] = {
-    {"StdinNullStdoutPipe", Stream::Null, Stream::Pipe},
-    {"StdinTerminalStdoutPipe", Stream::Terminal, Stream::Pipe},
-    {"StdinNullStdoutTerminal", Stream::Null, Stream::Terminal},
+    {"StdinNullStdoutPipe", Stream::Null, Stream::Pipe,
+     "cpushow: needs a terminal as standard input and output (or --report, --window)\n"},
+    {"StdinTerminalStdoutPipe", Stream::Terminal, Stream::Pipe,
+     "cpushow: needs a terminal as standard output (or --report, --window)\n"},
+    {"StdinNullStdoutTerminal", Stream::Null, Stream::Terminal,
+     "cpushow: needs a terminal as standard input (or --report, --window)\n"},
 };
 
 class NotATerminal : public ::testing::TestWithParam<StreamCase> {};
 
 // Unless both standard input and output are a terminal, the show does not
-// start: one line on stderr, exit code 1, and a terminal given as the other
-// stream untouched.
+// start: one line on stderr naming what is not a terminal, exit code 1, and
+// a terminal given as the other stream untouched.
 TEST_P(NotATerminal, SaysItNeedsATerminalAndExitsWith1) {
     const StreamCase& streams = GetParam();
     Terminal terminal;
@@ -87,8 +91,9 @@ TEST_P(NotATerminal, SaysItNeedsATerminalAndExitsWith1) {
     const CapturedRun run = run_captured({}, given);
 
     EXPECT_EQ(run.status, ExitStatus::exited(1));
-    EXPECT_THAT(run.err, StartsWith("cpushow: needs a terminal"));
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // One line, within 80 columns, naming the stream that is not one.
+    EXPECT_EQ(run.err, streams.message);
+    EXPECT_LE(run.err.size(), 81U);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(terminal.changes(), "");
 }
