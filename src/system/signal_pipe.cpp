@@ -61,6 +61,12 @@ static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 static_assert(SIGWINCH < 32 && SIGTSTP < 32 && SIGTTIN < 32 && SIGTTOU < 32 && SIGCONT < 32,
               "a bit each in 32");
 
+bool ignored(int signo) {
+    struct sigaction current {};
+    return sigaction(signo, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_IGN;
+}
+
 bool is_answered(int signo) {
     return std::find(std::begin(answered), std::end(answered), signo) != std::end(answered);
 }
@@ -151,7 +157,14 @@ SignalPipe::SignalPipe() {
     // No SA_RESTART: a blocked write must come back with EINTR. SA_NODEFER:
     // a stop in the handler must not wait for it to return.
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    std::vector<int> signals = ending_signals();
+    std::vector<int> signals;
+    // An ending signal ignored on entry stays ignored, as the user (nohup, a
+    // shell's trap, a background job's SIGINT) asked of every program.
+    for (const int signo : ending_signals()) {
+        if (!ignored(signo)) {
+            signals.push_back(signo);
+        }
+    }
     signals.insert(signals.end(), std::begin(answered), std::end(answered));
     previous_.reserve(signals.size());
     for (const int signo : signals) {

@@ -15,6 +15,8 @@ namespace cpushow {
 // whose default action ends the process (the crash signals aside, which the
 // terminal guard answers itself): each of them is recorded as the ending
 // signal, so that the program can give the terminal back and then end by it.
+// An ending signal ignored when the pipe is made (nohup's SIGHUP, a trapped
+// SIGINT) is left ignored: the show goes on through it.
 // The handlers are process-wide by nature, so only one SignalPipe may exist
 // at a time; it puts the previous handlers back when it goes.
 class SignalPipe {

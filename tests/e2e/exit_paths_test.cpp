@@ -134,6 +134,32 @@ TEST(ExitPaths, AHangUpPassedOnByTheShellEndsTheProgramPromptly) {
     EXPECT_THAT(*status, ::testing::AnyOf(ExitStatus::killed_by(SIGHUP), ExitStatus::exited(1)));
 }
 
+// Started with SIGHUP and SIGINT ignored (nohup, a shell's trap '' INT), the
+// show goes on through both, sent or typed (Ctrl-C); SIGTERM, not ignored,
+// still ends it and gives the terminal back.
+TEST(ExitPaths, SignalsIgnoredAtTheStartAreLeftIgnored) {
+    SessionOptions options;
+    options.ignored_signals = {SIGHUP, SIGINT};
+    PtySession session(options);
+    ASSERT_TRUE(wait_for_next_prompt(session, truecolour));
+
+    session.signal(SIGHUP);
+    session.signal(SIGINT);
+    session.send("\x03");  // Ctrl-C: SIGINT from the terminal
+    session.send("k");
+
+    ASSERT_TRUE(wait_for_next_prompt(session, truecolour)) << "ended: " << [&] {
+        const auto status = session.wait_exit(std::chrono::milliseconds(0));
+        return status ? describe(*status) : std::string("no");
+    }();
+    EXPECT_EQ(
+        screen_difference(session.screen(), golden_for_this_machine("pattern_prompt"), truecolour),
+        "");
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+    EXPECT_EQ(given_back_faults(session), "");
+}
+
 struct StopCase {
     const char* name;
     int signo;                // sent to stop the show; 0: Ctrl-Z typed

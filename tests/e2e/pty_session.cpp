@@ -76,6 +76,7 @@ struct Launch {
     std::vector<char*> environment;
     std::string before_start;
     bool job_control = false;
+    std::vector<int> ignored_signals;
     int report_fd = -1;
     int command_fd = -1;
 
@@ -83,7 +84,8 @@ struct Launch {
         : binary(options.binary),
           environment_texts(options.environment.entries()),
           before_start(options.before_start),
-          job_control(options.job_control) {
+          job_control(options.job_control),
+          ignored_signals(options.ignored_signals) {
         argument_texts.push_back(binary);
         argument_texts.insert(argument_texts.end(), options.arguments.begin(),
                               options.arguments.end());
@@ -123,6 +125,9 @@ void plain_signals() {
 }
 
 [[noreturn]] void exec_program(const Launch& launch) {
+    for (const int signo : launch.ignored_signals) {
+        ::signal(signo, SIG_IGN);
+    }
     ::execve(launch.binary.c_str(), launch.arguments.data(), launch.environment.data());
     _exit(127);
 }

@@ -61,6 +61,8 @@ struct SessionOptions {
     // the program leads the terminal's session itself; its process group is
     // then orphaned and the kernel ignores stop signals (SIGTSTP) for it.
     bool job_control = false;
+    // Signals ignored as the program starts, as nohup or a shell's trap '' leave them.
+    std::vector<int> ignored_signals{};
 };
 
 // How a process ended: an exit code, or the signal that killed it.

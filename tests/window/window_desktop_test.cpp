@@ -143,6 +143,24 @@ TEST(WindowQuitting, CtrlCEndsItAsSigintAndAltF4ClosesIt) {
     }
 }
 
+// Started by nohup or with SIGINT ignored (trap '' INT, a background job of
+// a shell without job control), the window goes on through those signals;
+// SIGTERM, not ignored, still ends it by that signal.
+TEST(WindowQuitting, SignalsIgnoredAtTheStartAreLeftIgnored) {
+    SessionSetup setup;
+    setup.ignored_signals = {SIGHUP, SIGINT};
+    WindowSession session(setup);
+    ASSERT_TRUE(session.wait_for_screen(golden_for_this_machine("title_prompt")));
+    session.send_signal(SIGHUP);
+    session.send_signal(SIGINT);
+    session.press(XK_space);
+    ASSERT_TRUE(session.wait_for_screen(golden_for_this_machine("pattern_prompt")))
+        << "ended: " << session.wait_exit(std::chrono::milliseconds(0)).has_value();
+    session.send_signal(SIGTERM);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+    EXPECT_EQ(session.errors(), "");
+}
+
 // Started without a session bus, the window starts none (a stand-in for the
 // bus's launcher on the path would say so, and leave a process behind);
 // once it has ended no process of it is left, and its error output holds

@@ -154,8 +154,12 @@ WindowSession::WindowSession(SessionSetup setup)
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
+    const std::vector<int> ignored = setup.ignored_signals;
     pid_ = ::fork();
     if (pid_ == 0) {
+        for (const int signo : ignored) {
+            ::signal(signo, SIG_IGN);
+        }
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
         ::dup2(null, 1);

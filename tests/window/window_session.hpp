@@ -58,6 +58,8 @@ struct SessionSetup {
     int screen_width = 2000;
     int screen_height = 1400;
     std::string binary = program_binary();
+    // Signals ignored as the program starts, as nohup or a shell's trap '' leave them.
+    std::vector<int> ignored_signals = {};
 };
 
 // A window manager that is a program of its own, on its display until this goes.
