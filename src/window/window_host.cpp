@@ -70,6 +70,25 @@ void keep_off_session_bus() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
+// The display SDL opens, as the user gave it.
+std::string display_name() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (has_variable(name)) {
+            return std::getenv(name);
+        }
+    }
+    return {};
+}
+
+// A type of event of the program's own, for the signals to wake the wait.
+Uint32 signal_event_type() {
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type == static_cast<Uint32>(-1)) {
+        throw std::runtime_error("cannot open a window: SDL has no event type left for signals");
+    }
+    return type;
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo() {
@@ -126,8 +145,8 @@ SdlVideo::~SdlVideo() { SDL_Quit(); }
 
 WindowHost::WindowHost(WindowOptions options)
     : options_(std::move(options)),
-      signal_event_(SDL_RegisterEvents(1)),
-      waker_(signals_.fd(), signal_event_) {
+      opening_(signals_.fd(), display_name()),
+      signal_event_(signal_event_type()) {
     const PictureSize size = opening_size(picture_size(picture_options()));
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.full_screen) {
@@ -149,6 +168,8 @@ WindowHost::WindowHost(WindowOptions options)
         sdl_failed("cannot draw in the window");
     }
     SDL_StartTextInput();
+    opening_.done();
+    waker_.emplace(signals_.fd(), signal_event_);
 }
 
 WindowHost::~WindowHost() { SDL_StopTextInput(); }

@@ -12,6 +12,7 @@
 #include "display/window_entry.hpp"
 #include "system/signal_pipe.hpp"
 #include "system/wait_deadline.hpp"
+#include "window/opening_watch.hpp"
 #include "window/picture_scaler.hpp"
 #include "window/sdl_handles.hpp"
 #include "window/signal_waker.hpp"
@@ -78,10 +79,13 @@ private:
     WindowOptions options_;
     // Made first and gone last: a signal is recorded from the start to the end.
     SignalPipe signals_;
+    // Until the window is open: a silent display, or an ending signal, ends it.
+    OpeningWatch opening_;
     SdlVideo video_;
     SdlWindow window_;
     Uint32 signal_event_ = 0;
-    SignalWaker waker_;
+    // Once the window is open (the opening watch has the pipe until then).
+    std::optional<SignalWaker> waker_;
 
     // What the picture shows: nothing until the first present.
     std::optional<TextScreen::Cells> cells_;

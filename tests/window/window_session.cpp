@@ -157,6 +157,14 @@ WindowSession::WindowSession(SessionSetup setup)
     const std::vector<int> ignored = setup.ignored_signals;
     pid_ = ::fork();
     if (pid_ == 0) {
+        // Whatever the test was started with (a background job ignores
+        // SIGINT), the program starts as from a shell's foreground.
+        for (int signo = 1; signo < NSIG; ++signo) {
+            ::signal(signo, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (const int signo : ignored) {
             ::signal(signo, SIG_IGN);
         }
