@@ -1,13 +1,22 @@
 // A window host showing a screen with blinking cells until a key comes, for
-// the test that reads its blink back: no scene of the show blinks.
+// the test that reads its blink back: no scene of the show blinks. With
+// --no-event-types-left, SDL has given out every event type of the program's
+// before the window opens.
+#include <SDL2/SDL_events.h>
+
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "blinking_screen.hpp"
 #include "window/window_host.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace cpushow;
+    if (argc > 1 && std::string_view(argv[1]) == "--no-event-types-left") {
+        while (SDL_RegisterEvents(1) != static_cast<Uint32>(-1)) {
+        }
+    }
     try {
         WindowOptions options;
         options.font = load_psf_font(default_font_path);

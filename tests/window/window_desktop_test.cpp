@@ -209,6 +209,18 @@ TEST(WindowFailure, WithoutATerminalAFailureAlsoShowsInAMessageBox) {
     EXPECT_THAT(session.errors(), HasSubstr("/nonexistent.psf: No such file or directory"));
 }
 
+// With every event type of the program's given out, signals could not wake
+// the window's wait: the window says so and does not open.
+TEST(WindowFailure, NoEventTypeLeftForSignalsIsSaid) {
+    SessionSetup setup;
+    setup.arguments = {"--no-event-types-left"};
+    setup.binary = CPUSHOW_BLINKING_WINDOW;
+    WindowSession session(setup);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
+    EXPECT_EQ(session.errors(),
+              "blinking_window: cannot open a window: SDL has no event type left for signals\n");
+}
+
 enum class Seen { Shown, Hidden, Neither };
 
 // Which phase of the blink the window shows, from the pixels where the two
