@@ -92,11 +92,15 @@ int leave(const ShowStopped& ending) {
 // The font of a show drawn as pixels (the window, or a terminal's pictures),
 // or what to say where it cannot be read.
 std::variant<Font8x16, std::string> read_font(const CommandLine& line, const char* needs) {
+    if (line.font && line.font->empty()) {
+        return std::string("--font '': the name is empty; give the font's file");
+    }
     try {
         return load_psf_font(line.font.value_or(default_font_path));
     } catch (const FontError& error) {
+        // The error starts with the file's name, as it was typed.
         if (line.font) {
-            return std::string(error.what());
+            return "--font " + std::string(error.what());
         }
         // The error names the file: it is not said twice.
         return std::string(needs) + " needs the VGA font (" + error.what() + "); install the " +

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,24 @@ void keep_off_session_bus() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
+// What keeps the Wayland library from finding the display's socket, which it
+// looks for in the runtime folder unless WAYLAND_DISPLAY is a full path; it
+// would say so itself on standard error, before the program's own line.
+std::optional<std::string> wayland_runtime_fault() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (display != nullptr && display[0] == '/') {
+        return std::nullopt;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0') {
+        return "XDG_RUNTIME_DIR is not set";
+    }
+    if (runtime[0] != '/') {
+        return "XDG_RUNTIME_DIR is no full path";
+    }
+    return std::nullopt;
+}
+
 // The display SDL opens, as the user gave it.
 std::string display_name() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -100,12 +119,19 @@ SdlVideo::SdlVideo() {
     const bool wayland = has_variable("WAYLAND_DISPLAY");
     if (!driver_named && !x && !wayland) {
         throw std::runtime_error(
-            "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+            "cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
     // Only the display there is: SDL would look for the other after a
     // failure, and the Wayland library says on standard error that it found none.
     if (!driver_named && x != wayland) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
+    }
+    if (const auto fault = wayland_runtime_fault(); !driver_named && wayland && fault) {
+        if (!x) {
+            throw std::runtime_error(std::string("cannot open a window on ") +
+                                     std::getenv("WAYLAND_DISPLAY") + ": " + *fault);
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // the Wayland display cannot be found
     }
     // SDL would turn SIGINT and SIGTERM into a quit event; the program's own
     // handlers give them their exit statuses.

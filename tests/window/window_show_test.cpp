@@ -237,16 +237,36 @@ TEST(WindowRefusal, NoDisplayOrNoFontSaysWhatIsMissing) {
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"no display", {"--window"}, {}, "no display (neither DISPLAY nor WAYLAND_DISPLAY"},
+        {"no display",
+         {"--window"},
+         {},
+         "cpushow: cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
         // Without a runtime folder: nothing but the one line all the same.
         {"a display that is not there",
          {"--window"},
          {"DISPLAY=:65000"},
          "the display :65000 cannot be reached"},
+        // The Wayland library's own complaint kept off: the program's line alone.
+        {"a Wayland display without a runtime folder",
+         {"--window"},
+         {"WAYLAND_DISPLAY=x"},
+         "cpushow: cannot open a window on x: XDG_RUNTIME_DIR is not set\n"},
+        {"a Wayland display with a runtime folder that is no full path",
+         {"--window"},
+         {"WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR=run"},
+         "cpushow: cannot open a window on wayland-0: XDG_RUNTIME_DIR is no full path\n"},
+        {"both displays, neither there, no runtime folder",
+         {"--window"},
+         {"WAYLAND_DISPLAY=x", "DISPLAY=:65000"},
+         "cpushow: cannot open a window: the display :65000 cannot be reached\n"},
         {"a font that is not there",
          {"--window", "--font", "/nonexistent.psf"},
          {},
-         "/nonexistent.psf: No such file or directory"},
+         "cpushow: --font /nonexistent.psf: No such file or directory\n"},
+        {"a font named by an empty argument",
+         {"--window", "--font", ""},
+         {},
+         "cpushow: --font '': the name is empty; give the font's file\n"},
         {"a font that is not a font",
          {"--window", "--font", "/etc/hostname"},
          {},
@@ -259,6 +279,7 @@ TEST(WindowRefusal, NoDisplayOrNoFontSaysWhatIsMissing) {
         EXPECT_EQ(run.status, ExitStatus::exited(1)) << test.name;
         EXPECT_THAT(run.err, HasSubstr(test.says)) << test.name;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << test.name << ": " << run.err;
+        EXPECT_LE(run.err.size(), 81U) << test.name << ": wider than 80 columns: " << run.err;
     }
 }
 
