@@ -44,6 +44,9 @@ if(CPUSHOW_WINDOW)
   # the VGA picture itself (tools/vga_icon makes data/icons).
   install(FILES data/cpushow.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
           COMPONENT window)
+  # What software centres list of it (AppStream), by the launcher's name.
+  install(FILES data/invalid.cpushow.cpushow.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+          COMPONENT window)
   foreach(size 64 128 256)
     install(FILES data/icons/cpushow-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -32,6 +32,7 @@ test=(
   openbox                     # the window's full screen and close keys under a real window manager
   xfonts-base                 # a core X font, which the window's message box is drawn in
   desktop-file-utils          # the install test checks the desktop launcher
+  appstream                   # the install and package tests validate the window's AppStream metadata
   dpkg-dev file               # the package test builds the package
   binutils                    # readelf: the program's needed libraries, checked
   xterm tmux                  # the pixels' tests: sixel in a VT340 xterm, text in tmux
@@ -39,6 +40,7 @@ test=(
 package=(
   dpkg-dev file               # dpkg-shlibdeps works out the packages' dependencies
   lintian                     # the package test checks the packages with it
+  appstream                   # and the window package's AppStream metadata with appstreamcli
 )
 format=(
   clang-format

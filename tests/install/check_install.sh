@@ -2,7 +2,8 @@
 # Installs the build into a folder of its own, stripped, as the README says,
 # and checks what a desktop needs: the program, the manual page, a valid
 # launcher that opens the window without a terminal, and the icon at each
-# size under the name the launcher gives; and that the binaries are stripped.
+# size under the name the launcher gives, the AppStream metadata; and that
+# the binaries are stripped.
 #   check_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -44,3 +45,9 @@ for size in 64 128 256; do
   [ -f "$file" ] || fail "no $size-pixel icon $file"
   file "$file" | grep -q "PNG image data, $size x $size" || fail "$file is not $size x $size"
 done
+# What software centres list of the window: its AppStream metadata, of the
+# version installed, for the launcher above.
+. "$(dirname "$0")/check_metainfo.sh"
+version=$("$prefix/bin/cpushow" --version </dev/null)
+check_metainfo "$prefix/share/metainfo/invalid.cpushow.cpushow.metainfo.xml" "${version#cpushow }" \
+  "$prefix/share/applications"

@@ -48,6 +48,10 @@ if [ "$made" != "$expected_debs" ]; then
 fi
 
 field() { dpkg-deb --field "$1" "$2"; }
+
+# The window's AppStream metadata, as software centres find it.
+metainfo_name=invalid.cpushow.cpushow.metainfo.xml
+. "$(dirname "$0")/../install/check_metainfo.sh"
 # The packages' dependencies, one a line, without their versions.
 depends_names() { field "$1" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//'; }
 
@@ -138,12 +142,17 @@ if [ "$window" = 1 ]; then
 -rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x$size/apps/cpushow.png"
   done
   expected+="
--rw-r--r-- root/root ./usr/share/lintian/overrides/cpushow-window"
+-rw-r--r-- root/root ./usr/share/lintian/overrides/cpushow-window
+-rw-r--r-- root/root ./usr/share/metainfo/$metainfo_name"
   check_files "$window_deb" "$expected"
   # Unpacked over the program, the module is where the program finds it:
   # with a display that is not there it gets as far as trying to open it.
   dpkg-deb --extract "$window_deb" "$work/root"
   check_stripped "$work/root/usr/$module_dir/cpushow-window.so"
+  # What software centres list: valid AppStream metadata of this release,
+  # for the launcher the package holds.
+  check_metainfo "$work/root/usr/share/metainfo/$metainfo_name" "$version" \
+    "$work/root/usr/share/applications"
   said=$(DISPLAY=:65000 XDG_RUNTIME_DIR=$work "$program" --window 2>&1 </dev/null || true)
   [[ $said == *"cannot be reached"* ]] || fail "the unpacked program's window says '$said'"
 fi
