@@ -19,6 +19,7 @@
 #include "system/os_version.hpp"
 #include "system/wait_deadline.hpp"
 #include "window/key_translation.hpp"
+#include "window/window_manager.hpp"
 
 namespace cpushow {
 namespace {
@@ -174,7 +175,8 @@ WindowHost::WindowHost(WindowOptions options)
       opening_(signals_.fd(), display_name()),
       signal_event_(signal_event_type()) {
     const PictureSize size = opening_size(picture_size(picture_options()));
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Shown once it is known who makes it full screen.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.full_screen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
@@ -183,6 +185,12 @@ WindowHost::WindowHost(WindowOptions options)
     if (!window_) {
         sdl_failed("cannot open a window");
     }
+    managed_ = has_window_manager(window_.get());
+    if (options_.full_screen && !managed_) {
+        SDL_SetWindowFullscreen(window_.get(), 0);
+        fill_display(true);
+    }
+    SDL_ShowWindow(window_.get());
     // On X the surface goes straight into the window (through memory shared
     // with the server where it can), not into a renderer's texture that SDL
     // would otherwise draw all of at each update. Other drivers (Wayland)
@@ -337,9 +345,32 @@ void WindowHost::handle_signals() {
 }
 
 void WindowHost::toggle_full_screen() {
+    if (!managed_) {
+        fill_display(!filled_);
+        return;
+    }
     const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
                       SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    whole_ = true;
+}
+
+void WindowHost::fill_display(bool fill) {
+    SDL_Window* window = window_.get();
+    if (fill) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) != 0) {
+            return;
+        }
+        SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    }
+    filled_ = fill;
     whole_ = true;
 }
 

@@ -58,6 +58,9 @@ private:
     void handle_key_down(const SDL_KeyboardEvent& key);
     void handle_signals();
     void toggle_full_screen();
+    // Full screen where no window manager would make it: the window moved
+    // and sized to cover its display, or put back where it was.
+    void fill_display(bool fill);
     // Part of the picture: its lines [first, end) between two columns.
     struct PictureArea {
         LineRun lines;
@@ -86,6 +89,9 @@ private:
     Uint32 signal_event_ = 0;
     // Once the window is open (the opening watch has the pipe until then).
     std::optional<SignalWaker> waker_;
+    bool managed_ = true;  // a window manager makes the window full screen
+    bool filled_ = false;  // without one: the window covers its display
+    SDL_Rect windowed_{};  // where it was before it covered the display
 
     // What the picture shows: nothing until the first present.
     std::optional<TextScreen::Cells> cells_;

@@ -64,22 +64,29 @@ int text_columns(const WindowImage& image, Rgb border) {
     return last - first + 1;
 }
 
-// Full screen under a desktop's window manager on a display smaller than
-// twice the picture: the picture fills it, sharply, or by whole numbers
-// only with --whole-scale.
+// Full screen on a display smaller than twice the picture, under a desktop's
+// window manager or with none (where the window covers the display itself):
+// the picture fills it, sharply, or by whole numbers only with --whole-scale.
 TEST(WindowSizes, FullScreenFillsASmallDisplaySharplyOrByWholeNumbers) {
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
+        WindowManager manager;
         Scaling scaling;
         int text_width;  // 720 x 1024 / 738, rounded
     };
     const std::vector<Case> cases = {
-        {"sharp", {"--window", "--full-screen"}, Scaling::Fill, 999},
+        {"sharp", {"--window", "--full-screen"}, WindowManager::Openbox, Scaling::Fill, 999},
         {"whole numbers",
          {"--window", "--full-screen", "--whole-scale"},
+         WindowManager::Openbox,
          Scaling::WholeNumbers,
          720},
+        {"sharp, no window manager",
+         {"--window", "--full-screen"},
+         WindowManager::Nobody,
+         Scaling::Fill,
+         999},
     };
     const ShowScreen title = golden_for_this_machine("title_prompt");
     const IndexedPicture picture = picture_of(title);
@@ -87,7 +94,7 @@ TEST(WindowSizes, FullScreenFillsASmallDisplaySharplyOrByWholeNumbers) {
     for (const Case& test : cases) {
         SessionSetup setup;
         setup.arguments = test.arguments;
-        setup.manager = WindowManager::Openbox;
+        setup.manager = test.manager;
         setup.screen_width = 1024;
         setup.screen_height = 600;
         WindowSession session(setup);
@@ -99,6 +106,29 @@ TEST(WindowSizes, FullScreenFillsASmallDisplaySharplyOrByWholeNumbers) {
             << image_difference(session.capture(), picture, border, 8, test.scaling);
         // The blend at each end may take the border's colour or not.
         EXPECT_NEAR(text_columns(session.capture(), border), test.text_width, 2) << test.name;
+    }
+}
+
+// With no window manager F11 makes the window cover the display, and
+// gives it back its place and size again.
+TEST(WindowSizes, WithoutAWindowManagerF11CoversTheDisplayAndGivesItBack) {
+    SessionSetup setup;
+    setup.screen_width = 1024;
+    setup.screen_height = 600;
+    WindowSession session(setup);
+    const ShowScreen title = golden_for_this_machine("title_prompt");
+    const IndexedPicture picture = picture_of(title);
+    const Rgb border = border_rgb(title.border);
+    ASSERT_TRUE(session.wait_for_screen(title));
+    const WindowImage opened = session.capture();
+    for (const auto& [width, height] :
+         {std::pair{1024, 600}, std::pair{opened.width, opened.height}}) {
+        session.press(XK_F11);
+        ASSERT_TRUE(session.wait_until([&](const WindowImage& image) {
+            return image.width == width && image.height == height &&
+                   image_difference(image, picture, border, 0).empty();
+        })) << width
+            << "x" << height << ": " << session.capture().width << "x" << session.capture().height;
     }
 }
 
