@@ -121,8 +121,10 @@ TEST(WindowSizes, WithoutAWindowManagerF11CoversTheDisplayAndGivesItBack) {
     const Rgb border = border_rgb(title.border);
     ASSERT_TRUE(session.wait_for_screen(title));
     const WindowImage opened = session.capture();
-    for (const auto& [width, height] :
+    for (const std::pair<int, int>& size :
          {std::pair{1024, 600}, std::pair{opened.width, opened.height}}) {
+        const int width = size.first;
+        const int height = size.second;
         session.press(XK_F11);
         ASSERT_TRUE(session.wait_until([&](const WindowImage& image) {
             return image.width == width && image.height == height &&
