@@ -35,7 +35,7 @@ TEST(WindowSizes, EverySizeDrawsWithoutAWindowManager) {
         // Reading back and comparing twelve million pixels takes a sanitized
         // test seconds a time at the largest size, so each size has longer.
         const bool drawn = session.wait_until(
-            [&](const WindowImage& image) {
+            [&, width = width, height = height](const WindowImage& image) {
                 return image.width == width && image.height == height &&
                        image_difference(image, picture, border_rgb(title.border), 0).empty();
             },

@@ -122,7 +122,8 @@ TEST(WindowShow, AResizeShowsThePictureAsLargeAsFitsOrByWholeNumbers) {
         for (const auto& [width, height] :
              {std::pair{1600, 1000}, std::pair{1000, 900}, std::pair{1900, 1300}}) {
             session.resize(width, height);
-            ASSERT_TRUE(session.wait_until([&](const WindowImage& image) {
+            ASSERT_TRUE(session.wait_until([&, width = width,
+                                            height = height](const WindowImage& image) {
                 return image.width == width && image.height == height &&
                        image_difference(image, picture, bar, 0, test.scaling).empty();
             })) << test.name
