@@ -113,7 +113,7 @@ TEST(ConsoleLookWithTheGuard, ACrashGivesTheConsolesFontAndColoursBack) {
     for (ssize_t count; (count = ::read(report_in.get(), buffer, sizeof buffer)) > 0;) {
         calls.append(buffer, static_cast<std::size_t>(count));
     }
-    EXPECT_EQ(calls, "load_font\nload_unicode_map\n");
+    EXPECT_EQ(calls, "load_font\nload_unicode_map\nread_colour_map\n");
     const std::string written = pty.written();
     const FakeConsoleState found = FakeConsoleState::with_a_users_font();
     const std::size_t colours =

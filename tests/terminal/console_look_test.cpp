@@ -58,7 +58,8 @@ TEST(ConsoleLook, TakesTheVgaFontAndColoursAndGivesBackExactlyWhatItFound) {
 
     console.calls.clear();
     EXPECT_EQ(look.give_back(), console_colours::PaletteSequence(found.colours).view());
-    EXPECT_THAT(console.calls, ElementsAre("load_font", "load_unicode_map"));
+    // The colour map read again only to learn that the console is still there.
+    EXPECT_THAT(console.calls, ElementsAre("load_font", "load_unicode_map", "read_colour_map"));
     EXPECT_EQ(console.shape, found.shape);
     EXPECT_EQ(console.rows, found.rows);
     EXPECT_EQ(console.pairs, found.pairs);
@@ -157,7 +158,8 @@ TEST_P(ConsoleRefusal, LeavesTheConsolesFontAndSaysWhy) {
 
     console.calls.clear();
     EXPECT_EQ(look.give_back(), console_colours::PaletteSequence(found.colours).view());
-    EXPECT_THAT(console.calls, ::testing::IsEmpty());
+    EXPECT_THAT(console.calls, ElementsAre("read_colour_map"));
+    console.calls.clear();
     static_cast<void>(look.take());
     EXPECT_THAT(console.calls, ElementsAre("read_colour_map"));
     static_cast<void>(look.give_back());
@@ -188,9 +190,10 @@ TEST(ConsoleLook, UnreadableColoursGoBackByTheConsolesReset) {
     EXPECT_EQ(look.note(), std::nullopt);
 }
 
-// A console that hung up is opened again by name to put its font back; one
-// that cannot be opened again is said to have kept the VGA's.
-TEST(ConsoleLook, AHungUpConsoleIsOpenedAgainForItsFont) {
+// A console that hung up is opened again by name to put its font back, and
+// its colours go there, as the hung-up descriptor takes nothing; one that
+// cannot be opened again is said to have kept the VGA's.
+TEST(ConsoleLook, AHungUpConsoleIsOpenedAgainForItsFontAndColours) {
     for (const bool reopens : {true, false}) {
         SCOPED_TRACE(reopens ? "reopened" : "not reopened");
         FakeConsoleState console = FakeConsoleState::with_a_users_font();
@@ -201,20 +204,37 @@ TEST(ConsoleLook, AHungUpConsoleIsOpenedAgainForItsFont) {
         console.hung_up = true;
         console.reopens = reopens;
         console.calls.clear();
-        static_cast<void>(look.give_back());
+        const std::string_view colours = look.give_back();
         if (reopens) {
-            EXPECT_THAT(console.calls,
-                        ElementsAre("load_font", "reopen", "load_font", "load_unicode_map"));
+            EXPECT_THAT(console.calls, ElementsAre("load_font", "reopen", "load_font",
+                                                   "load_unicode_map", "write_reopened"));
             EXPECT_EQ(console.rows, found.rows);
             EXPECT_EQ(console.pairs, found.pairs);
+            EXPECT_EQ(console.written, console_colours::PaletteSequence(found.colours).view());
+            EXPECT_EQ(colours, "");
             EXPECT_EQ(look.note(), std::nullopt);
         } else {
-            EXPECT_THAT(console.calls, ElementsAre("load_font", "reopen"));
+            EXPECT_THAT(console.calls,
+                        ElementsAre("load_font", "reopen", "read_colour_map", "reopen"));
+            EXPECT_EQ(colours, console_colours::PaletteSequence(found.colours).view());
             EXPECT_EQ(look.note(),
-                      "cannot put the console's font back (Input/output error); setfont loads "
-                      "one");
+                      "cannot put the console's font and colours back (Input/output error); "
+                      "setfont loads a font");
         }
     }
+}
+
+// With the console's own font kept, a hang-up is found by the colour map's
+// read, and the colours go to the console opened again.
+TEST(ConsoleLook, AHungUpConsoleGetsItsColoursBackWithoutAFontLoaded) {
+    FakeConsoleState console = FakeConsoleState::with_a_users_font();
+    ConsoleLook look = look_at(console, nullptr, "no font");
+    static_cast<void>(look.take());
+    console.hung_up = true;
+    console.calls.clear();
+    EXPECT_EQ(look.give_back(), "");
+    EXPECT_THAT(console.calls, ElementsAre("read_colour_map", "reopen", "write_reopened"));
+    EXPECT_EQ(console.written, console_colours::PaletteSequence(console.colours).view());
 }
 
 TEST(ConsoleColours, TheVgaPaletteIsSixteenSequencesInAnsiOrder) {

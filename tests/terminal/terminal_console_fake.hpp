@@ -24,7 +24,8 @@ struct FakeConsoleState {
     std::map<std::string, int> failing;  // a call's name: the errno it fails with, once
     bool hung_up = false;                // every call fails with EIO until reopened
     bool reopens = true;
-    int report_fd = -1;  // where each call's name is written, a line each (for a child process)
+    std::string written;  // what was written to the console opened again
+    int report_fd = -1;   // where each call's name is written, a line each (for a child process)
 
     // A 512-glyph console-setup font of 8x16 with a map of its own, and the
     // kernel's colours: what a Debian console has after boot.
@@ -104,6 +105,13 @@ public:
         }
         return state_.reopens;
     }
+    int write_reopened(std::string_view bytes) noexcept override {
+        if (const int error = call("write_reopened"); error != 0) {
+            return error;
+        }
+        state_.written.append(bytes);
+        return 0;
+    }
 
 private:
     // Records the call: 0, or the errno it fails with.
@@ -114,7 +122,8 @@ private:
                 ::write(state_.report_fd, name, std::strlen(name));
             [[maybe_unused]] const ssize_t end = ::write(state_.report_fd, "\n", 1);
         }
-        if (state_.hung_up && std::string_view(name) != "reopen") {
+        if (state_.hung_up && std::string_view(name) != "reopen" &&
+            std::string_view(name) != "write_reopened") {
             return EIO;
         }
         const auto failing = state_.failing.find(name);

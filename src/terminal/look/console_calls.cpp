@@ -111,4 +111,16 @@ bool KernelConsole::reopen() noexcept {
     return true;
 }
 
+int KernelConsole::write_reopened(std::string_view bytes) noexcept {
+    if (!reopened_.valid()) {
+        return EBADF;
+    }
+    // A few hundred bytes, which a console takes at once: one try, as a
+    // console that takes nothing is not waited for.
+    return ::write(reopened_.get(), bytes.data(), bytes.size()) ==
+                   static_cast<ssize_t>(bytes.size())
+               ? 0
+               : errno;
+}
+
 }  // namespace cpushow

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "system/unique_fd.hpp"
 #include "terminal/look/console_colours.hpp"
@@ -37,6 +38,9 @@ public:
     // After the console hung up (EIO): opens it again by name for what is
     // still to be put back. False where it cannot.
     [[nodiscard]] virtual bool reopen() noexcept = 0;
+    // Writes to the console opened again (what the hung-up descriptor can no
+    // longer take): 0 or the errno.
+    [[nodiscard]] virtual int write_reopened(std::string_view bytes) noexcept = 0;
 };
 
 // The calls as ioctls on the console's descriptor.
@@ -53,6 +57,7 @@ public:
     int load_unicode_map(std::span<const console_font::UnicodePair> pairs) noexcept override;
     int read_colour_map(console_colours::ColourMap& map) noexcept override;
     bool reopen() noexcept override;
+    int write_reopened(std::string_view bytes) noexcept override;
 
 private:
     int fd() const { return reopened_.valid() ? reopened_.get() : fd_; }

@@ -65,12 +65,33 @@ std::string_view ConsoleLook::give_back() noexcept {
     if (!colours_taken_.exchange(false)) {
         return {};
     }
-    return colour_map_read_ ? saved_colours_.view() : console_colours::reset_palette;
+    const std::string_view colours =
+        colour_map_read_ ? saved_colours_.view() : console_colours::reset_palette;
+    if (reopened_after_hang_up()) {
+        if (const int error = calls_->write_reopened(colours); error != 0) {
+            give_back_failure_.store(error);
+        }
+        return {};
+    }
+    return colours;
+}
+
+bool ConsoleLook::reopened_after_hang_up() noexcept {
+    if (reopened_.load()) {
+        return true;
+    }
+    // The colour map read back, as the least a hung-up console fails.
+    console_colours::ColourMap map{};
+    if (calls_->read_colour_map(map) == EIO && calls_->reopen()) {
+        reopened_.store(true);
+    }
+    return reopened_.load();
 }
 
 int ConsoleLook::put_font_back() noexcept {
     int error = calls_->load_font(saved_shape_, saved_rows_);
-    if (error == EIO && calls_->reopen()) {
+    if (error == EIO && !reopened_.load() && calls_->reopen()) {
+        reopened_.store(true);
         error = calls_->load_font(saved_shape_, saved_rows_);
     }
     if (error == 0) {
@@ -82,8 +103,8 @@ int ConsoleLook::put_font_back() noexcept {
 
 std::optional<std::string> ConsoleLook::note() const {
     if (const int error = give_back_failure_.load(); error != 0) {
-        return std::string("cannot put the console's font back (") + std::strerror(error) +
-               "); setfont loads one";
+        return std::string("cannot put the console's font and colours back (") +
+               std::strerror(error) + "); setfont loads a font";
     }
     if (!vga_rows_ && !no_font_.empty()) {
         return no_font_ + std::string(own_font);

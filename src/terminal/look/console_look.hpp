@@ -43,8 +43,10 @@ public:
     [[nodiscard]] std::string_view take();
     // Puts back the font and map take() found: the bytes that put back the
     // colours, to write before the terminal's last erase (fbcon colours only
-    // what is drawn after). Once a take; async-signal-safe, for a crash's
-    // handler: ioctls on buffers made beforehand.
+    // what is drawn after). A console that hung up is opened again by name,
+    // and the colours go there instead (nothing is returned). Once a take;
+    // async-signal-safe, for a crash's handler: calls on buffers made
+    // beforehand.
     [[nodiscard]] std::string_view give_back() noexcept;
 
     // Why the show ran in the console's own font, or why its font could not
@@ -55,6 +57,8 @@ private:
     // Loads the font and map saved; 0 or the errno. A console that hung up
     // is opened again for it.
     int put_font_back() noexcept;
+    // Whether the console hung up and was opened again.
+    bool reopened_after_hang_up() noexcept;
 
     std::unique_ptr<ConsoleCalls> calls_;
     std::optional<console_font::VgaRows> vga_rows_;
@@ -73,6 +77,7 @@ private:
     std::string_view failed_{};
     int failure_ = 0;
     std::atomic<int> give_back_failure_{0};
+    std::atomic<bool> reopened_{false};
 };
 
 }  // namespace cpushow
