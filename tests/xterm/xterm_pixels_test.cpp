@@ -74,6 +74,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             std::vector<char*> argv;
+            argv.reserve(arguments.size() + 1);
             for (std::string& argument : arguments) {
                 argv.push_back(argument.data());
             }
