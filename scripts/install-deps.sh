@@ -36,6 +36,12 @@ test=(
   dpkg-dev file               # the package test builds the package
   binutils                    # readelf: the program's needed libraries, checked
   xterm tmux                  # the pixels' tests: sixel in a VT340 xterm, text in tmux
+  # The Linux console's tests boot a console in QEMU (TCG) and read it back by
+  # screendumps: Debian's own kernel (its package installs in a plain root,
+  # running an initramfs hook whose image the tests do not use; the bochs DRM
+  # module fbcon needs comes with it), busybox and cpio for the initramfs the
+  # tests make, and console-setup's Lat15-Fixed16, a font Debian loads at boot.
+  qemu-system-x86 linux-image-amd64 busybox-static cpio console-setup-linux
 )
 package=(
   dpkg-dev file               # dpkg-shlibdeps works out the packages' dependencies
