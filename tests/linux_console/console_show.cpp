@@ -34,6 +34,9 @@ constexpr const char* test_line =
 // cursor in the first column of the last row.
 constexpr const char* clean_end = R"(printf '\033[0m\033[H\033[2J\033[25;1H' >/dev/tty1)";
 
+// The show's pause before each prompt.
+constexpr std::chrono::milliseconds prompt_pause{2000};
+
 // How long the test line is watched for every phase of the cursor's blink.
 constexpr std::chrono::milliseconds blink_watch{1600};
 
@@ -134,10 +137,11 @@ std::size_t watch_for_phases(ConsoleMachine& machine, const std::vector<ConsoleP
 // show presents around it (from the previous checked screen to the next), the
 // target's has the most cells in the same colours: so a console that draws it
 // in another font, or wrongly, is still measured when it draws it, not
-// before or after.
+// before or after. Where it is not exact, it counts as drawn once it has
+// stayed the same for `settle`.
 ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<ConsolePicture>& around,
                           std::size_t target, std::chrono::milliseconds bound,
-                          ConsolePicture& shown) {
+                          std::chrono::milliseconds settle, ConsolePicture& shown) {
     std::vector<std::vector<std::uint64_t>> colours;
     colours.reserve(around.size());
     for (const ConsolePicture& picture : around) {
@@ -147,17 +151,23 @@ ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<ConsolePict
     const auto start = Clock::now();
     std::size_t best = std::numeric_limits<std::size_t>::max();
     ConsolePicture previous;
+    auto unchanged_since = Clock::now();
     while (since(start) < bound) {
         ConsolePicture dump = machine.screendump();
+        if (dump != previous) {
+            unchanged_since = Clock::now();
+        }
         const std::size_t differing = differing_pixels(dump, around[target]);
         const std::vector<std::uint64_t> dump_colours = cell_colours(dump);
         const std::size_t target_cells = differing_cells(dump_colours, colours[target]);
-        bool nearest = differing == 0;
-        for (std::size_t i = 0; i < around.size() && !nearest; ++i) {
-            if (i != target && differing_cells(dump_colours, colours[i]) < target_cells) {
-                break;
-            }
-            nearest = i + 1 == around.size();
+        // No other screen nearer, by cells in other colours and then by
+        // pixels (a prompt and the screen just before it differ in one row).
+        bool nearest = true;
+        for (std::size_t i = 0; i < around.size() && nearest && differing != 0; ++i) {
+            const std::size_t other_cells = differing_cells(dump_colours, colours[i]);
+            nearest =
+                i == target || target_cells < other_cells ||
+                (target_cells == other_cells && differing <= differing_pixels(dump, around[i]));
         }
         if (nearest) {
             figure.seen = true;
@@ -165,17 +175,25 @@ ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<ConsolePict
                 best = differing;
                 shown = dump;
             }
-            // Exact, or the same twice over: the console has drawn it.
-            if (differing == 0 || dump == previous) {
+            if (differing == 0 || since(unchanged_since) >= settle) {
                 break;
             }
         }
+        // A prompt so wrongly drawn that it looks like another screen: the
+        // console has stayed the same for longer than the show's pause, so
+        // the show waits for a key. It is measured as it is.
+        if (!figure.seen && settle.count() > 0 && since(unchanged_since) >= 2 * settle) {
+            best = differing;
+            shown = dump;
+            break;
+        }
         previous = std::move(dump);
     }
-    if (!figure.seen) {
+    if (best == std::numeric_limits<std::size_t>::max()) {
         shown = previous;  // to look at: what the console showed instead
+        best = around[target].pixels.size();
     }
-    figure.differing = figure.seen ? best : around[target].pixels.size();
+    figure.differing = best;
     figure.waited = since(start);
     return figure;
 }
@@ -284,8 +302,13 @@ ShowFigures run_console_show(ConsoleMachine& machine, const ConsoleScenario& sce
             around.insert(around.begin(), before.front());
         }
         ConsolePicture shown;
+        // A prompt drawn wrongly can look like the screen before it, which
+        // stays for the show's pause before each prompt: a key pressed then
+        // would come early.
+        const std::chrono::milliseconds settle =
+            k == 0 ? std::chrono::milliseconds(0) : prompt_pause + std::chrono::milliseconds(500);
         ScreenFigure figure = watch_screen(machine, around, k == 0 ? target + 1 : target,
-                                           options.screen_bound, shown);
+                                           options.screen_bound, settle, shown);
         figure.name = expected.names[k];
         figures.screens.push_back(figure);
         std::string file = prefix + "-" + expected.names[k];

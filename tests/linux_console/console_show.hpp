@@ -59,7 +59,10 @@ enum class ShowEnding {
 struct ScreenFigure {
     std::string name;
     std::size_t differing = 0;  // pixels that differ from the VGA picture
-    bool seen = false;          // the console came to this screen within the bound
+    // The console came to this screen within the bound, recognised by its
+    // cells' colours; false also for a prompt measured only because the
+    // console stayed as it was for longer than the show's pause.
+    bool seen = false;
     std::chrono::milliseconds waited{0};
 };
 

@@ -12,11 +12,13 @@
 // share one boot.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console_machine.hpp"
@@ -77,6 +79,11 @@ int main(int argc, char** argv) {
     if (wanted.empty()) {
         wanted = console_scenarios();
     }
+    // Those that boot alike next to each other, to share a boot.
+    std::stable_sort(
+        wanted.begin(), wanted.end(), [](const ConsoleScenario& a, const ConsoleScenario& b) {
+            return std::pair{a.driver, !a.utf8_console} < std::pair{b.driver, !b.utf8_console};
+        });
     try {
         const std::string release = installed_kernel_release();
         if (release.empty()) {
@@ -106,7 +113,7 @@ int main(int argc, char** argv) {
                           << " screens exact, show " << figures.show_time.count() << " ms\n";
                 for (const ScreenFigure& screen : figures.screens) {
                     std::printf("  %-16s %7zu pixels differ%s (%lld ms)\n", screen.name.c_str(),
-                                screen.differing, screen.seen ? "" : ", never seen",
+                                screen.differing, screen.seen ? "" : ", not recognised",
                                 static_cast<long long>(screen.waited.count()));
                 }
                 std::printf("  %-16s %7zu pixels differ from a clean end\n", "end",
