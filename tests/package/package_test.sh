@@ -6,8 +6,8 @@
 #   package_test.sh CPACK CPACK_CONFIG VERSION WINDOW [MODULE_DIR]
 # WINDOW is 1 for a build with the window, which makes a second package,
 # cpushow-window, with the launcher and the window's module in MODULE_DIR
-# (under /usr). Exits 77 (skipped) when dpkg-deb, which unpacks them, is not
-# installed; lintian is run where it is installed.
+# (under /usr). dpkg-deb and lintian are the test's own tools
+# (scripts/install-deps.sh installs them): without either it fails.
 set -euo pipefail
 cpack=$1
 config=$2
@@ -15,10 +15,12 @@ version=$3
 window=$4
 module_dir=${5:-}
 
-if ! command -v dpkg-deb >/dev/null; then
-  echo "skipped: dpkg-deb is not installed, so the packages cannot be unpacked"
-  exit 77
-fi
+for tool in dpkg-deb lintian; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is not installed (scripts/install-deps.sh test installs it)" >&2
+    exit 1
+  fi
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/cpushow-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -157,14 +159,10 @@ if [ "$window" = 1 ]; then
   [[ $said == *"cannot be reached"* ]] || fail "the unpacked program's window says '$said'"
 fi
 
-if command -v lintian >/dev/null; then
-  # lintian warns that it runs as root, which is no finding.
-  if ! lintian --fail-on error,warning "$work"/out/*.deb >"$work/lintian.log" 2>&1; then
-    fail "lintian:"
-    grep -v 'running with root privileges' "$work/lintian.log" || true
-  fi
-else
-  echo "note: lintian is not installed; the packages were not checked with it"
+# lintian warns that it runs as root, which is no finding.
+if ! lintian --fail-on error,warning "$work"/out/*.deb >"$work/lintian.log" 2>&1; then
+  fail "lintian:"
+  grep -v 'running with root privileges' "$work/lintian.log" || true
 fi
 
 if [ "$failures" -ne 0 ]; then
