@@ -134,7 +134,9 @@ int show_in_terminal(const CommandLine& line) {
         return 1;
     }
     std::optional<Font8x16> font;
-    if (line.pixels) {
+    // A font named is read wherever it applies (the pixels, a console), so
+    // that one that cannot be read says so on every terminal.
+    if (line.pixels || line.font) {
         font = load_font(line, "--pixels");
         if (!font) {
             return 1;
@@ -146,10 +148,6 @@ int show_in_terminal(const CommandLine& line) {
         if (!font) {
             auto console_font = read_font(line, "the console");
             if (auto* why = std::get_if<std::string>(&console_font)) {
-                if (line.font) {
-                    std::fprintf(stderr, "cpushow: %s\n", why->c_str());
-                    return 1;  // the font asked for, which cannot be had
-                }
                 no_font = std::move(*why);  // the show runs, in the console's own font
             } else {
                 font = std::move(std::get<Font8x16>(console_font));
