@@ -80,7 +80,13 @@ ExpectedCell expected_cell(const Cell& cell, const TerminalProfile& profile) {
     }
     if (!hidden && cell.code == 219 && !expected.blink) {
         // A steady full block is a blank on its colour, or in reverse video
-        // where that colour cannot be a background.
+        // where that colour cannot be a background; on the Linux console a
+        // bright one is the block glyph in bold.
+        if (profile.linux_console && expected.bold && profile.glyphs == GlyphSet::Utf8) {
+            expected.glyph = U'█';
+            expected.full_block = true;
+            return expected;
+        }
         expected.glyph = U' ';
         if (profile.depth == ColourDepth::Monochrome || expected.bold) {
             expected.reverse = !expected.reverse;
@@ -153,6 +159,13 @@ std::string visible_mismatch(const VtermScreen& terminal, const TextScreen::Cell
     const int left = (columns - screen_columns) / 2;
     ExpectedCell margin;
     margin.background = expected_colour(border_rgb(border), profile);
+    if (profile.linux_console && profile.depth == ColourDepth::Colours8 &&
+        profile.glyphs == GlyphSet::Utf8 && nearest_vga(border_rgb(border)) >= 8) {
+        margin.glyph = U'█';
+        margin.full_block = true;
+        margin.bold = true;
+        margin.foreground = margin.background;
+    }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const auto got = terminal.cell(row, column);

@@ -75,10 +75,16 @@ std::size_t unfinished_utf8_tail(std::string_view bytes) {
 // where the program's output happens to be split never changes the screen.
 void VtermScreen::feed(std::string_view bytes) {
     unfinished_.append(bytes);
-    const std::size_t held = unfinished_utf8_tail(unfinished_);
+    const std::size_t held = utf8_ ? unfinished_utf8_tail(unfinished_) : 0;
     vterm_input_write(vterm_, unfinished_.data(), unfinished_.size() - held);
     unfinished_.erase(0, unfinished_.size() - held);
     vterm_screen_flush_damage(screen_);
+}
+
+void VtermScreen::decode_single_bytes() {
+    utf8_ = false;
+    vterm_set_utf8(vterm_, 0);
+    vterm_screen_reset(screen_, 1);  // the state takes the encoding at a reset
 }
 
 void VtermScreen::resize(int rows, int columns) { vterm_set_size(vterm_, rows, columns); }

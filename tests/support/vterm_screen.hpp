@@ -36,6 +36,9 @@ public:
     VtermScreen& operator=(const VtermScreen&) = delete;
 
     void feed(std::string_view bytes);
+    // From now on each byte is a character, as a terminal set to a single-byte
+    // encoding decodes it (UTF-8 by default).
+    void decode_single_bytes();
     void resize(int rows, int columns);
     // Gives palette entries 0-15 the VGA colours of the matching ANSI colours,
     // so that 16-colour output reads back as exact VGA RGB values.
@@ -62,6 +65,7 @@ private:
     VTerm* vterm_;
     VTermScreen* screen_;
     std::string unfinished_;  // the start of a character whose end is still to come
+    bool utf8_ = true;
     bool alternate_screen_ = false;
     bool cursor_visible_ = true;
     int bells_ = 0;

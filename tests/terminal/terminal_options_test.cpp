@@ -61,6 +61,10 @@ const DescribedCase described_cases[] = {
     {"Screen256",             "screen-256color", "",          false,   false,  D::Colours256,  false, false, true,  false, true},
     {"Tmux256",               "tmux-256color",   "",          false,   false,  D::Colours256,  false, false, true,  false, true},
     {"LinuxConsole",          "linux",           "",          false,   false,  D::Colours8,    false, true,  true,  true,  true},
+    // The console's bright colours are bold foregrounds only, whatever else is said.
+    {"LinuxSixteenColours",   "linux-16color",   "",          false,   false,  D::Colours8,    false, true,  true,  true,  true},
+    {"LinuxWithTruecolor",    "linux",           "truecolor", false,   false,  D::Colours8,    false, true,  true,  true,  true},
+    {"NoColorOnLinux",        "linux",           "",          true,    false,  D::Monochrome,  false, true,  true,  true,  true},
     {"Vt100",                 "vt100",           "",          false,   false,  D::Colours16,   false, false, true,  false, false},
     {"Dumb",                  "dumb",            "",          false,   true,   D::Colours16,   false, false, false, false, false},
     {"LinePrinter",           "lpr",             "",          false,   true,   D::Colours16,   false, false, false, false, false},

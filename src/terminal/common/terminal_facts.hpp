@@ -93,6 +93,10 @@ struct TerminalProfile {
     ColourDepth depth = ColourDepth::TrueColour;
     GlyphSet glyphs = GlyphSet::Utf8;
     TerminalCapabilities capabilities{};
+    // The Linux console, which applies bold after reverse video swaps the
+    // colours (so bold brightens what was the background) and has no bright
+    // background at all: a bright colour can only be a bold foreground.
+    bool linux_console = false;
     bool operator==(const TerminalProfile&) const = default;
 };
 

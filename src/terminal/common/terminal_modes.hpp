@@ -35,6 +35,11 @@ inline constexpr std::string_view key_flags_query = "\x1b[?u";  // answered CSI 
 inline constexpr std::string_view key_reports_on = "\x1b[>27u";
 inline constexpr std::string_view key_reports_off = "\x1b[<u";
 
+// The Linux console's UTF-8 mode, a setting of the console's own: on for the
+// show, and off again after where it was found off.
+inline constexpr std::string_view console_utf8_on = "\x1b%G";   // select UTF-8
+inline constexpr std::string_view console_utf8_off = "\x1b%@";  // select the default (ISO 8859-1)
+
 // What the renderer puts around and into its frames.
 inline constexpr std::string_view sgr_reset = "\x1b[0m";               // SGR: plain colours
 inline constexpr std::string_view synchronised_begin = "\x1b[?2026h";  // frame begins: hold output

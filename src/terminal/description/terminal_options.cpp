@@ -71,6 +71,12 @@ TerminalOptions terminal_options_for(std::string_view name, const TerminalDescri
         can.background_erase = description.background_erase;
         can.alternates = alternate_characters_from(description.alternate_characters);
     }
+    // The console's colours are eight by name, its bright eight only as bold
+    // foregrounds: linux-16color's 90-97 are bold and 30-37 there, and a bright
+    // or 256-colour background (100-107, 48;5, 48;2) shows light grey.
+    if (options.linux_console) {
+        options.depth = ColourDepth::Colours8;
+    }
     if (environment.no_color) {
         options.depth = ColourDepth::Monochrome;
     }

@@ -59,6 +59,9 @@ std::string_view crash_restore_undo;
 std::atomic<bool> crash_restore_undoes{false};
 // The console's font and colours, while the guard has them taken.
 std::atomic<ConsoleLook*> crash_restore_look{nullptr};
+// The terminal's own setting put back on leaving; set before the flag.
+std::string_view crash_restore_setting;
+std::atomic<bool> crash_restore_sets{false};
 
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The handlers found when the restore was armed, put back when it is disarmed.
@@ -91,6 +94,10 @@ extern "C" void restore_and_reraise(int signo) {
             const std::string_view colours = look->give_back();
             [[maybe_unused]] const ssize_t ignored =
                 ::write(crash_restore.out_fd, colours.data(), colours.size());
+        }
+        if (crash_restore_sets.load()) {
+            [[maybe_unused]] const ssize_t ignored = ::write(
+                crash_restore.out_fd, crash_restore_setting.data(), crash_restore_setting.size());
         }
         const std::string_view leave = terminal_modes::leave;
         [[maybe_unused]] const ssize_t ignored =
@@ -173,6 +180,7 @@ void TerminalGuard::take() {
     arm_crash_restore(in_fd_, give_back_fd(), saved_);
     taken_ = true;
     send_modes(out_fd_, terminal_modes::enter);
+    send_modes(out_fd_, setting_on_);
     if (key_reports_) {
         send_modes(out_fd_, terminal_modes::key_reports_on);
         crash_restore_key_reports.store(true);
@@ -200,6 +208,17 @@ void TerminalGuard::undo_on_leave(std::string_view bytes) {
     crash_restore_undoes.store(!bytes.empty());
 }
 
+void TerminalGuard::keep_setting(std::string_view on, std::string_view off) {
+    if (taken_ && on != setting_on_) {
+        send_modes(out_fd_, on);
+    }
+    setting_on_ = on;
+    setting_off_ = off;
+    crash_restore_sets.store(false);
+    crash_restore_setting = off;
+    crash_restore_sets.store(!off.empty());
+}
+
 void TerminalGuard::reassert() {
     if (!taken_) {
         take();
@@ -220,8 +239,10 @@ void TerminalGuard::reassert() {
     if (key_reports_) {
         send_modes(out_fd_, terminal_modes::key_reports_off);
     }
+    send_modes(out_fd_, setting_off_);
     send_modes(out_fd_, terminal_modes::leave);
     send_modes(out_fd_, terminal_modes::enter);
+    send_modes(out_fd_, setting_on_);
     if (key_reports_) {
         send_modes(out_fd_, terminal_modes::key_reports_on);
     }
@@ -248,6 +269,7 @@ void TerminalGuard::release() {
         modes_off += look_->give_back();
         crash_restore_look.store(nullptr);
     }
+    modes_off += setting_off_;
     modes_off += terminal_modes::leave;
     // As much as the terminal takes in the time allowed: the settings are
     // restored next whatever became of these bytes.

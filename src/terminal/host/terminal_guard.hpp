@@ -46,6 +46,11 @@ public:
     // screen modes and given back before the last of them, on each of these
     // paths. `look` must outlive the guard.
     void take_with_modes(ConsoleLook& look) { look_ = &look; }
+    // A setting of the terminal's own that the show changes for as long as it
+    // holds the terminal (the Linux console's UTF-8 mode): `on` goes out now,
+    // if the terminal is taken, and at every later take; `off` on every way
+    // out, the crash's included. Both must outlive the guard (constants).
+    void keep_setting(std::string_view on, std::string_view off);
     // Whether a frame is being written: one cut short is ended (its
     // synchronised update) first thing when the terminal is given back.
     void frame_under_way(bool under_way) { frame_under_way_ = under_way; }
@@ -65,6 +70,8 @@ private:
     bool key_reports_ = false;
     std::string_view undo_{};
     ConsoleLook* look_ = nullptr;
+    std::string_view setting_on_{};
+    std::string_view setting_off_{};
     bool frame_under_way_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "terminal/common/terminal_modes.hpp"
 #include "terminal/host/picture_drawing.hpp"
 #include "terminal/host/text_drawing.hpp"
+#include "terminal/input/encoding_probe.hpp"
 #include "terminal/input/picture_query.hpp"
 #include "terminal/input/repeat_probe.hpp"
 
@@ -47,6 +48,11 @@ std::vector<std::string> startup_questions(const TerminalOptions& options, bool 
     if (options.capabilities.repeat) {
         questions.push_back(repeat_probe(options.glyphs));
     }
+    // Where UTF-8 is to be drawn: does the terminal decode it? The console
+    // is asked whatever the locale, to learn the mode to put back.
+    if (options.glyphs == GlyphSet::Utf8 || options.linux_console) {
+        questions.push_back(encoding_probe());
+    }
     return questions;
 }
 
@@ -70,11 +76,17 @@ TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixel
     } else {
         drawing_ = std::make_unique<TextDrawing>();
     }
-    profile_ = {query_size(), options.depth, options.glyphs, options.capabilities};
+    profile_ = {query_size(), options.depth, options.glyphs, options.capabilities,
+                options.linux_console};
     // Repeats wait for the terminal to show that it makes them.
     profile_.capabilities.repeat = false;
     if (look_) {
         guard_.take_with_modes(*look_);
+    }
+    // The console is switched to UTF-8 below, whose glyphs it draws through
+    // its font's Unicode map whatever the locale.
+    if (options.linux_console) {
+        profile_.glyphs = GlyphSet::Utf8;
     }
     take_in_foreground();
     profile_.size = query_size();  // the console's font may have changed it
@@ -86,6 +98,13 @@ TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixel
     // Asked once; the answers come with the input, whenever they come.
     asked_at_ = KeyParser::Clock::now();
     write_out(query_.request());
+    // After the encoding probe, which tests the mode the console was in, and
+    // before the first frame, which must not wait for its answer. Until it
+    // comes, the console is taken to have been in the locale's encoding.
+    if (options.linux_console) {
+        keep_console_encoding(options.glyphs == GlyphSet::Utf8 ? DecodedEncoding::Utf8
+                                                              : DecodedEncoding::SingleBytes);
+    }
     pixels_deadline_ = KeyParser::Clock::now() + pixels_proof_timeout;
 }
 
@@ -346,6 +365,34 @@ void TerminalHost::finish_input() noexcept {
     // way, and the shell would print them. They are waited for, as long as a
     // terminal takes to answer at most, and dropped.
     drop_input_while([this] { return !query_.answered(); }, asked_at_ + fence_wait, fence_wait);
+    // What the console's mode was, if that answer came only now.
+    const std::vector<std::string>& answers = query_.answers();
+    for (std::size_t i = answers_taken_; i < answers.size() && options_.linux_console; ++i) {
+        if (const auto decoded = decoded_encoding(answers[i])) {
+            keep_console_encoding(*decoded);
+        }
+    }
+}
+
+void TerminalHost::keep_console_encoding(DecodedEncoding found) noexcept {
+    guard_.keep_setting(terminal_modes::console_utf8_on, found == DecodedEncoding::Utf8
+                                                             ? std::string_view{}
+                                                             : terminal_modes::console_utf8_off);
+}
+
+void TerminalHost::take_encoding(DecodedEncoding decoded) {
+    if (options_.linux_console) {
+        keep_console_encoding(decoded);
+        return;
+    }
+    // The locale said UTF-8, the terminal shows each byte: single bytes from
+    // now on, the whole screen again.
+    if (decoded == DecodedEncoding::SingleBytes && profile_.glyphs == GlyphSet::Utf8) {
+        profile_.glyphs = GlyphSet::Ascii;
+        if (drawing_) {
+            write_out(drawing_->redraw(profile_));
+        }
+    }
 }
 
 template <typename Condition>
@@ -402,6 +449,9 @@ void TerminalHost::take_answers() {
         // The frames from now on may repeat; what is shown stays as it is.
         if (options_.capabilities.repeat && proves_repeat(answer)) {
             profile_.capabilities.repeat = true;
+        }
+        if (const auto decoded = decoded_encoding(answer)) {
+            take_encoding(*decoded);
         }
     }
     if (!drawing_ && query_.answered()) {

@@ -11,6 +11,7 @@
 #include "terminal/description/terminal_options.hpp"
 #include "terminal/host/screen_drawing.hpp"
 #include "terminal/host/terminal_guard.hpp"
+#include "terminal/input/encoding_probe.hpp"
 #include "terminal/input/key_parser.hpp"
 #include "terminal/input/startup_query.hpp"
 #include "terminal/look/console_look.hpp"
@@ -70,6 +71,10 @@ private:
     void drop_input_while(const Condition& more, KeyParser::Clock::time_point give_up,
                           std::chrono::milliseconds quiet) noexcept;
     void take_answers();
+    // What the encoding probe found: single bytes drawn from now on, or on
+    // the Linux console, the mode it is given back in.
+    void take_encoding(DecodedEncoding decoded);
+    void keep_console_encoding(DecodedEncoding found) noexcept;
     void raise_signal_keys();
     void write_out(std::string_view bytes);
     // Gives the terminal back and stops as `signo` (SIGTSTP, SIGTTIN,

@@ -50,14 +50,19 @@ void Renderer::make_block_cells() {
     // A full block is a cell of its colour: a blank on that colour shows it
     // in every font and locale, where a block glyph may leave seams or
     // become '#'. Where the colour cannot be a background (a bright one
-    // shown by bold, or monochrome) the blank is in reverse video. Only a
-    // blinking block stays a glyph, since a blank cannot blink.
+    // shown by bold, or monochrome) the blank is in reverse video, which
+    // most terminals brighten before the swap. The Linux console brightens
+    // after it, so there a bright block is the block glyph in bold, which
+    // fills its cell. Only a blinking block stays a glyph elsewhere, since a
+    // blank cannot blink.
     const std::uint8_t blank = glyphs_[space].canonical;
+    const bool bold_block_glyph =
+        profile_.linux_console && glyphs_[full_block].coverage == Coverage::Full;
     for (std::size_t attribute = 0; attribute < block_cells_.size(); ++attribute) {
         const AttributeLook& look = looks_[attribute];
         ShownCell& cell = block_cells_[attribute];
         cell = {look.hidden ? blank : glyphs_[full_block].canonical, look.pen};
-        if (look.hidden || look.pen.blink) {
+        if (look.hidden || look.pen.blink || (look.pen.bold && bold_block_glyph)) {
             continue;
         }
         cell.glyph = blank;
@@ -67,6 +72,18 @@ void Renderer::make_block_cells() {
             cell.pen.background = cell.pen.foreground;
         }
     }
+}
+
+Renderer::ShownCell Renderer::margin_cell() const {
+    const Pen pen = border_pen(kept_border_, profile_.depth);
+    // The console's bright border colours are bold foregrounds, as its bright blocks.
+    if (profile_.linux_console && profile_.depth == ColourDepth::Colours8 &&
+        glyphs_[full_block].coverage == Coverage::Full && nearest_vga(border_rgb(kept_border_)) >= 8) {
+        Pen bright = pen;
+        bright.bold = true;
+        return {glyphs_[full_block].canonical, bright};
+    }
+    return {glyphs_[space].canonical, pen};
 }
 
 std::string Renderer::frame(const TextScreen::Cells& cells, int border,
@@ -107,7 +124,7 @@ std::string Renderer::frame(const TerminalProfile& terminal) {
         return {};  // the notice depends on the size alone, and the size has not changed
     }
 
-    const Pen margin = border_pen(kept_border_, profile_.depth);
+    const ShownCell margin = margin_cell();
     const auto make_row = [&](int row) {
         if (placement.fits) {
             wanted_row(row, placement, margin);
@@ -151,10 +168,10 @@ bool Renderer::row_as_drawn(int screen_row) const {
            !changed_rows_[static_cast<std::size_t>(screen_row)];
 }
 
-void Renderer::wanted_row(int row, const Placement& placement, const Pen& margin) {
+void Renderer::wanted_row(int row, const Placement& placement, const ShownCell& margin) {
     const auto columns = static_cast<std::size_t>(profile_.size.columns);
     const std::uint8_t blank = glyphs_[space].canonical;
-    wanted_.assign(columns, {blank, margin});
+    wanted_.assign(columns, margin);
     const int screen_row = row - placement.top;
     if (screen_row < 0 || screen_row >= placement.rows) {
         return;

@@ -25,13 +25,15 @@ namespace cpushow {
 // the terminal already shows the wanted screen. Only cells that look changed
 // are written, each code as its glyph (never a control byte) but the full
 // block, which is a blank on its colour (in reverse video where that colour
-// cannot be a background), with the shortest cursor moves and only the SGR
-// changes that can be seen: a blank keeps the pen's foreground, a blinking
-// full block its background. Where the terminal has them, runs of a glyph are
+// cannot be a background; on the Linux console, where a bright one can only
+// be a bold foreground, the block glyph in bold), with the shortest cursor
+// moves and only the SGR changes that can be seen: a blank keeps the pen's
+// foreground, a full block glyph its background. Where the terminal has them, runs of a glyph are
 // repeated (REP: only where the terminal has shown it repeats, see
 // TerminalCapabilities) and runs of blanks erased (ECH, EL; in a colour only
 // where erases take the current background). The cells around the screen are
-// blanks in the border colour. A change of `repeat` alone changes no cell.
+// blanks in the border colour (bright ones on the console as its bright
+// blocks). A change of `repeat` alone changes no cell.
 //
 // The terminal must have autowrap off (DECAWM reset, as terminal_modes::enter
 // leaves it): the renderer writes the last column, the bottom-right cell
@@ -65,7 +67,9 @@ private:
 
     void use_profile(const TerminalProfile& terminal);
     void make_block_cells();
-    void wanted_row(int row, const Placement& placement, const Pen& margin);
+    // A cell around the screen, in the border colour.
+    ShownCell margin_cell() const;
+    void wanted_row(int row, const Placement& placement, const ShownCell& margin);
     void notice_row(int row);
     void clear(std::string& out, const std::function<void(int)>& make_row);
     void draw_row(std::string& out, int row);
