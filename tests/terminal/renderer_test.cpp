@@ -140,8 +140,13 @@ constexpr std::string_view console_line_drawing =
 
 TerminalCapabilities capabilities(bool repeat, bool erase_characters, bool erase_line,
                                   bool background_erase, std::string_view line_drawing = {}) {
-    return {repeat, erase_characters, erase_line, background_erase,
-            alternate_characters_from(line_drawing)};
+    TerminalCapabilities can;
+    can.repeat = repeat;
+    can.erase_characters = erase_characters;
+    can.erase_line = erase_line;
+    can.background_erase = background_erase;
+    can.alternates = alternate_characters_from(line_drawing);
+    return can;
 }
 
 const TerminalCapabilities xterm_like = capabilities(true, true, true, true, xterm_line_drawing);

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "system/fd_io.hpp"
 #include "system/unique_fd.hpp"
@@ -92,6 +94,47 @@ TEST(TerminalGuard, TakingResumesStoppedOutputAndGivingBackDoesNotWaitForIt) {
     EXPECT_EQ(now.c_iflag, found.c_iflag);
     EXPECT_EQ(now.c_oflag, found.c_oflag);
     tcflow(pty.slave.get(), TCOON);
+}
+
+// Everything the guard has written to the terminal so far.
+std::string written(const Pty& pty) {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(pty.master.get(), buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+}
+
+// A setting of the terminal's own kept for the show goes out when it is kept
+// and at every take after the screen modes, and is put back on every give-back
+// before them, a reassertion's (out and in again) included; changing only
+// what is put back sends nothing.
+TEST(TerminalGuard, AKeptSettingIsSetAtEveryTakeAndPutBackAtEveryGiveBack) {
+    constexpr std::string_view on = "<on>";
+    constexpr std::string_view off = "<off>";
+    Pty pty;
+    TerminalGuard guard(pty.slave.get(), pty.slave.get());
+    guard.take();
+    written(pty);
+    guard.keep_setting(on, {});
+    EXPECT_EQ(written(pty), on);
+    guard.keep_setting(on, off);
+    EXPECT_EQ(written(pty), "");
+    guard.release();
+    const std::string released = written(pty);
+    EXPECT_EQ(released.find(off), 0U) << released;
+    guard.take();
+    const std::string taken = written(pty);
+    EXPECT_EQ(taken.find(on), taken.size() - on.size()) << taken;
+    guard.reassert();
+    const std::string reasserted = written(pty);
+    EXPECT_LT(reasserted.find(off), reasserted.find("\x1b[?1049l")) << reasserted;
+    EXPECT_GT(reasserted.rfind(on), reasserted.rfind("\x1b[?1049h")) << reasserted;
+    guard.keep_setting(on, {});
+    guard.release();
+    EXPECT_EQ(written(pty).find(off), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "console/text_screen.hpp"
@@ -84,6 +85,12 @@ struct TerminalCapabilities {
     bool erase_line = false;           // EL (CSI K): blanks to the end of the line
     bool background_erase = false;     // erased cells take the current background (bce)
     AlternateCharacters alternates{};  // the line-drawing characters, for ASCII glyphs
+    // How the line-drawing set is made ready (enacs), selected (smacs) and
+    // left (rmacs): the Linux console's is G1, by SO and SI, since it ignores
+    // G0's in UTF-8 mode. VT100's G0 where a description does not say.
+    std::string alternates_ready;
+    std::string alternates_on = "\x1b(0";
+    std::string alternates_off = "\x1b(B";
     bool operator==(const TerminalCapabilities&) const = default;
 };
 

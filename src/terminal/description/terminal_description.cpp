@@ -122,6 +122,9 @@ TerminalDescription read_terminal_description(const std::string& name) {
     description.background_erase = flag("bce");
     if (has_string("smacs") && has_string("rmacs")) {
         description.alternate_characters = string_of("acsc");
+        description.alternates_ready = string_of("enacs");
+        description.alternates_on = string_of("smacs");
+        description.alternates_off = string_of("rmacs");
     }
     del_curterm(cur_term);
     return description;

@@ -31,6 +31,23 @@ bool is_virtual_console(int fd) {
     return ioctl(fd, KDGETMODE, &mode) == 0;
 }
 
+// A description's string without its delays ($<5>, $<2/>), which only a
+// terminal on a slow line needed.
+std::string without_padding(std::string_view sequence) {
+    std::string bytes;
+    for (std::size_t at = 0; at < sequence.size(); ++at) {
+        if (sequence.substr(at).starts_with("$<")) {
+            const std::size_t end = sequence.find('>', at);
+            if (end != std::string_view::npos) {
+                at = end;
+                continue;
+            }
+        }
+        bytes += sequence[at];
+    }
+    return bytes;
+}
+
 }  // namespace
 
 ColourDepth colour_depth_from(std::string_view colorterm, int colours, bool direct_colour) {
@@ -70,6 +87,11 @@ TerminalOptions terminal_options_for(std::string_view name, const TerminalDescri
         can.erase_line = description.erase_line;
         can.background_erase = description.background_erase;
         can.alternates = alternate_characters_from(description.alternate_characters);
+        if (!description.alternate_characters.empty()) {
+            can.alternates_ready = without_padding(description.alternates_ready);
+            can.alternates_on = without_padding(description.alternates_on);
+            can.alternates_off = without_padding(description.alternates_off);
+        }
     }
     // The console's colours are eight by name, its bright eight only as bold
     // foregrounds: linux-16color's 90-97 are bold and 30-37 there, and a bright

@@ -21,6 +21,9 @@ struct TerminalDescription {
     bool erase_line = false;           // el
     bool background_erase = false;     // bce
     std::string alternate_characters;  // acsc, where smacs and rmacs are given too
+    std::string alternates_ready;      // enacs
+    std::string alternates_on;         // smacs
+    std::string alternates_off;        // rmacs
 };
 
 // The description of a terminal name; one not found where the name is empty

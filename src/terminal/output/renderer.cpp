@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::string_view clear_all = "\x1b[2J";         // ED 2: erase the whole display
 constexpr std::string_view erase_to_line_end = "\x1b[K";  // EL
-constexpr std::string_view line_drawing_on = "\x1b(0";    // G0 is the line-drawing set
-constexpr std::string_view line_drawing_off = "\x1b(B";   // G0 is ASCII again
 constexpr std::uint8_t space = 32;
 constexpr std::uint8_t full_block = 219;
 
@@ -239,7 +237,10 @@ void Renderer::clear(std::string& out, const std::function<void(int)>& make_row)
     out += pen_change(std::nullopt, pen);
     pen_ = pen;
     if (profile_.glyphs == GlyphSet::Ascii) {
-        out += line_drawing_off;  // whatever set the terminal was left in
+        // The line-drawing set made ready, and left: whatever set the
+        // terminal was left in.
+        out += profile_.capabilities.alternates_ready;
+        out += profile_.capabilities.alternates_off;
     }
     alternate_ = false;
     out += clear_all;
@@ -366,7 +367,8 @@ int Renderer::draw_run(std::string& out, int row, int first) {
 
 void Renderer::set_alternate(std::string& out, bool alternate) {
     if (alternate != alternate_) {
-        out += alternate ? line_drawing_on : line_drawing_off;
+        out += alternate ? profile_.capabilities.alternates_on
+                         : profile_.capabilities.alternates_off;
         alternate_ = alternate;
     }
 }
