@@ -190,5 +190,35 @@ TEST(ConsoleRules, TheConsoleBrightensAfterReverseVideoAndHasNoBrightBackground)
     }
 }
 
+// With ASCII glyphs on a console in UTF-8 mode, line drawing works only in
+// G1 by SO and SI, as the console's description says (enacs, smacs, rmacs):
+// the lines are drawn, never through G0's ESC ( 0, and the frame ends in G0.
+TEST(ConsoleRules, LinesInAsciiGoThroughTheDescriptionsLineDrawingSet) {
+    TerminalProfile profile = console_profile("linux");
+    profile.glyphs = GlyphSet::Ascii;
+    EXPECT_EQ(profile.capabilities.alternates_ready, "\x1b)0");
+    EXPECT_EQ(profile.capabilities.alternates_on, "\x0e");
+    EXPECT_EQ(profile.capabilities.alternates_off, "\x0f");
+    Cells cells{};
+    cells.fill({32, 0x07});
+    const std::string_view line = "\xDA\xC4\xC4\xBF a \xB3 b \xC0\xD9";
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        cells[index_of_cell(3, 10 + static_cast<int>(i))] = {
+            static_cast<std::uint8_t>(line[i]), 0x1F};
+    }
+    Renderer renderer;
+    testing::LinuxConsoleScreen console(25, 80);
+    const std::string frame = renderer.frame(cells, 0, profile);
+    console.feed(frame);
+    EXPECT_EQ(frame.find("\x1b(0"), std::string::npos);
+    std::u32string shown;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        shown += console.cell(3, 10 + static_cast<int>(i)).glyph;
+    }
+    EXPECT_EQ(shown, U"┌──┐ a │ b └┘");
+    EXPECT_EQ(frame.rfind('\x0f') > frame.rfind('\x0e'), true);
+    EXPECT_EQ(console.faults(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace cpushow

@@ -90,6 +90,28 @@ TEST(TerminalOptions, TheLocaleDecidesTheGlyphs) {
     EXPECT_EQ(ascii.capabilities.alternates['q'], 'q');  // the horizontal line
 }
 
+// The line-drawing set is selected as the description says: G0 by ESC ( 0
+// on xterm, G1 by SO and SI on the console and under screen.
+TEST(TerminalOptions, TheLineDrawingSetIsSelectedAsTheDescriptionSays) {
+    struct Case {
+        const char* term;
+        const char* ready;
+        const char* on;
+        const char* off;
+    };
+    for (const Case& c : {Case{"xterm-256color", "", "\x1b(0", "\x1b(B"},
+                          Case{"linux", "\x1b)0", "\x0e", "\x0f"},
+                          Case{"screen-256color", "\x1b(B\x1b)0", "\x0e", "\x0f"}}) {
+        SCOPED_TRACE(c.term);
+        const TerminalCapabilities can =
+            terminal_options_for(c.term, read_terminal_description(c.term), {"", false, false})
+                .capabilities;
+        EXPECT_EQ(can.alternates_ready, c.ready);
+        EXPECT_EQ(can.alternates_on, c.on);
+        EXPECT_EQ(can.alternates_off, c.off);
+    }
+}
+
 TEST(TerminalOptions, AlternateCharactersTakeOnlyPrintablePairs) {
     const AlternateCharacters characters = alternate_characters_from(
         "qqx\x0e"
