@@ -19,12 +19,18 @@ constexpr unsigned char esc = 0x1B;
 char32_t graphic(unsigned char code) {
     constexpr std::u32string_view from_grave = U"◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·";
     switch (code) {
-    case '+': return U'→';
-    case ',': return U'←';
-    case '-': return U'↑';
-    case '.': return U'↓';
-    case '0': return U'█';
-    default: break;
+    case '+':
+        return U'→';
+    case ',':
+        return U'←';
+    case '-':
+        return U'↑';
+    case '.':
+        return U'↓';
+    case '0':
+        return U'█';
+    default:
+        break;
     }
     if (code >= '`' && code <= '~') {
         return from_grave[code - '`'];
@@ -116,12 +122,27 @@ void LinuxConsoleScreen::byte(unsigned char code) {
     case State::Escape:
         state_ = State::Ground;
         switch (code) {
-        case '[': state_ = State::Csi; sequence_.clear(); return;
-        case '%': state_ = State::Percent; return;
-        case '(': case ')': state_ = State::Designate; designated_ = static_cast<char>(code); return;
-        case ']': state_ = State::Osc; return;
-        case '7': case '8': return;
-        default: fault(std::string("ESC ") + static_cast<char>(code)); return;
+        case '[':
+            state_ = State::Csi;
+            sequence_.clear();
+            return;
+        case '%':
+            state_ = State::Percent;
+            return;
+        case '(':
+        case ')':
+            state_ = State::Designate;
+            designated_ = static_cast<char>(code);
+            return;
+        case ']':
+            state_ = State::Osc;
+            return;
+        case '7':
+        case '8':
+            return;
+        default:
+            fault(std::string("ESC ") + static_cast<char>(code));
+            return;
         }
     case State::Percent:
         state_ = State::Ground;
@@ -181,14 +202,28 @@ void LinuxConsoleScreen::byte(unsigned char code) {
         print(U'\uFFFD');
     }
     switch (code) {
-    case esc: state_ = State::Escape; return;
-    case '\r': column_ = 0; return;
-    case '\n': row_ = std::min(row_ + 1, rows_ - 1); return;
-    case '\b': column_ = std::max(column_ - 1, 0); return;
-    case 0x07: return;
-    case 0x0E: shifted_out_ = true; return;
-    case 0x0F: shifted_out_ = false; return;
-    default: break;
+    case esc:
+        state_ = State::Escape;
+        return;
+    case '\r':
+        column_ = 0;
+        return;
+    case '\n':
+        row_ = std::min(row_ + 1, rows_ - 1);
+        return;
+    case '\b':
+        column_ = std::max(column_ - 1, 0);
+        return;
+    case 0x07:
+        return;
+    case 0x0E:
+        shifted_out_ = true;
+        return;
+    case 0x0F:
+        shifted_out_ = false;
+        return;
+    default:
+        break;
     }
     if (code < 0x20 || code == 0x7F) {
         fault("control byte " + std::to_string(code));
@@ -222,8 +257,8 @@ void LinuxConsoleScreen::byte(unsigned char code) {
 }
 
 void LinuxConsoleScreen::control_sequence(char final) {
-    const bool private_marker = !sequence_.empty() && (sequence_[0] == '?' || sequence_[0] == '>' ||
-                                                      sequence_[0] == '=');
+    const bool private_marker =
+        !sequence_.empty() && (sequence_[0] == '?' || sequence_[0] == '>' || sequence_[0] == '=');
     if (private_marker) {
         return;  // modes and questions: nothing drawn
     }
@@ -236,13 +271,27 @@ void LinuxConsoleScreen::control_sequence(char final) {
         row_ = std::clamp(count - 1, 0, rows_ - 1);
         column_ = std::clamp((values.size() > 1 ? std::max(values[1], 1) : 1) - 1, 0, columns_ - 1);
         return;
-    case 'A': row_ = std::max(row_ - count, 0); return;
-    case 'B': row_ = std::min(row_ + count, rows_ - 1); return;
-    case 'C': column_ = std::min(column_ + count, columns_ - 1); return;
-    case 'D': column_ = std::max(column_ - count, 0); return;
-    case 'G': column_ = std::clamp(count - 1, 0, columns_ - 1); return;
-    case 'd': row_ = std::clamp(count - 1, 0, rows_ - 1); return;
-    case 'X': erase(row_, column_, column_ + count); return;
+    case 'A':
+        row_ = std::max(row_ - count, 0);
+        return;
+    case 'B':
+        row_ = std::min(row_ + count, rows_ - 1);
+        return;
+    case 'C':
+        column_ = std::min(column_ + count, columns_ - 1);
+        return;
+    case 'D':
+        column_ = std::max(column_ - count, 0);
+        return;
+    case 'G':
+        column_ = std::clamp(count - 1, 0, columns_ - 1);
+        return;
+    case 'd':
+        row_ = std::clamp(count - 1, 0, rows_ - 1);
+        return;
+    case 'X':
+        erase(row_, column_, column_ + count);
+        return;
     case 'K':
         if (first == 0) {
             erase(row_, column_, columns_);
@@ -261,9 +310,15 @@ void LinuxConsoleScreen::control_sequence(char final) {
             fault("ED " + std::to_string(first));
         }
         return;
-    case 'm': select_graphic_rendition(); return;
-    case 'n': case 'c': return;  // questions
-    default: fault(std::string("CSI ") + sequence_ + final); return;
+    case 'm':
+        select_graphic_rendition();
+        return;
+    case 'n':
+    case 'c':
+        return;  // questions
+    default:
+        fault(std::string("CSI ") + sequence_ + final);
+        return;
     }
 }
 
@@ -352,8 +407,8 @@ std::string vga_difference(const LinuxConsoleScreen& console, const TextScreen::
                 std::ostringstream where;
                 where << "console cell " << row << "," << column << " shows "
                       << glyph_text(got.glyph) << " in VGA colour " << shown_foreground << " on "
-                      << shown_background << " where the VGA shows " << glyph_text(glyph)
-                      << " in " << foreground << " on " << background;
+                      << shown_background << " where the VGA shows " << glyph_text(glyph) << " in "
+                      << foreground << " on " << background;
                 return where.str();
             }
         }

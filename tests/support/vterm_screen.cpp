@@ -116,7 +116,7 @@ VtermScreen::CellView VtermScreen::cell(int row, int column) const {
     }
     CellView view;
     view.glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-    view.width = cell.width;
+    view.width = static_cast<unsigned char>(cell.width);  // 1 or 2, never negative
     view.blink = cell.attrs.blink != 0;
     view.bold = cell.attrs.bold != 0;
     view.reverse = cell.attrs.reverse != 0;

@@ -174,11 +174,8 @@ TEST(ConsoleRules, TheConsoleBrightensAfterReverseVideoAndHasNoBrightBackground)
         int shown_background;
     };
     const Case cases[] = {
-        {"\x1b[1;37;41;7mA", 9, 7},
-        {"\x1b[97mA\x1b[31mB", 9, 0},
-        {"\x1b[97mA\x1b[22;31mB", 1, 0},
-        {"\x1b[107mB", 7, 7},
-        {"\x1b[1;37;44mB", 15, 4},
+        {"\x1b[1;37;41;7mA", 9, 7}, {"\x1b[97mA\x1b[31mB", 9, 0}, {"\x1b[97mA\x1b[22;31mB", 1, 0},
+        {"\x1b[107mB", 7, 7},       {"\x1b[1;37;44mB", 15, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes + 1);
@@ -203,8 +200,8 @@ TEST(ConsoleRules, LinesInAsciiGoThroughTheDescriptionsLineDrawingSet) {
     cells.fill({32, 0x07});
     const std::string_view line = "\xDA\xC4\xC4\xBF a \xB3 b \xC0\xD9";
     for (std::size_t i = 0; i < line.size(); ++i) {
-        cells[index_of_cell(3, 10 + static_cast<int>(i))] = {
-            static_cast<std::uint8_t>(line[i]), 0x1F};
+        cells[index_of_cell(3, 10 + static_cast<int>(i))] = {static_cast<std::uint8_t>(line[i]),
+                                                             0x1F};
     }
     Renderer renderer;
     testing::LinuxConsoleScreen console(25, 80);

@@ -99,9 +99,9 @@ TEST(TerminalOptions, TheLineDrawingSetIsSelectedAsTheDescriptionSays) {
         const char* on;
         const char* off;
     };
-    for (const Case& c : {Case{"xterm-256color", "", "\x1b(0", "\x1b(B"},
-                          Case{"linux", "\x1b)0", "\x0e", "\x0f"},
-                          Case{"screen-256color", "\x1b(B\x1b)0", "\x0e", "\x0f"}}) {
+    for (const Case& c :
+         {Case{"xterm-256color", "", "\x1b(0", "\x1b(B"}, Case{"linux", "\x1b)0", "\x0e", "\x0f"},
+          Case{"screen-256color", "\x1b(B\x1b)0", "\x0e", "\x0f"}}) {
         SCOPED_TRACE(c.term);
         const TerminalCapabilities can =
             terminal_options_for(c.term, read_terminal_description(c.term), {"", false, false})

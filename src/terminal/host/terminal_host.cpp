@@ -103,7 +103,7 @@ TerminalHost::TerminalHost(const TerminalOptions& options, const Font8x16* pixel
     // comes, the console is taken to have been in the locale's encoding.
     if (options.linux_console) {
         keep_console_encoding(options.glyphs == GlyphSet::Utf8 ? DecodedEncoding::Utf8
-                                                              : DecodedEncoding::SingleBytes);
+                                                               : DecodedEncoding::SingleBytes);
     }
     pixels_deadline_ = KeyParser::Clock::now() + pixels_proof_timeout;
 }

@@ -76,7 +76,8 @@ Renderer::ShownCell Renderer::margin_cell() const {
     const Pen pen = border_pen(kept_border_, profile_.depth);
     // The console's bright border colours are bold foregrounds, as its bright blocks.
     if (profile_.linux_console && profile_.depth == ColourDepth::Colours8 &&
-        glyphs_[full_block].coverage == Coverage::Full && nearest_vga(border_rgb(kept_border_)) >= 8) {
+        glyphs_[full_block].coverage == Coverage::Full &&
+        nearest_vga(border_rgb(kept_border_)) >= 8) {
         Pen bright = pen;
         bright.bold = true;
         return {glyphs_[full_block].canonical, bright};
@@ -367,8 +368,8 @@ int Renderer::draw_run(std::string& out, int row, int first) {
 
 void Renderer::set_alternate(std::string& out, bool alternate) {
     if (alternate != alternate_) {
-        out += alternate ? profile_.capabilities.alternates_on
-                         : profile_.capabilities.alternates_off;
+        out +=
+            alternate ? profile_.capabilities.alternates_on : profile_.capabilities.alternates_off;
         alternate_ = alternate;
     }
 }
