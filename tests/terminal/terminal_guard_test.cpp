@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,6 +14,7 @@
 
 #include "system/fd_io.hpp"
 #include "system/unique_fd.hpp"
+#include "terminal/common/terminal_modes.hpp"
 
 namespace cpushow {
 namespace {
@@ -135,6 +138,30 @@ TEST(TerminalGuard, AKeptSettingIsSetAtEveryTakeAndPutBackAtEveryGiveBack) {
     guard.keep_setting(on, {});
     guard.release();
     EXPECT_EQ(written(pty).find(off), std::string::npos);
+}
+
+// A crash while a setting is kept puts it back before the modes, and the
+// crash goes on.
+TEST(TerminalGuard, ACrashPutsAKeptSettingBack) {
+    constexpr std::string_view off = "<off>";
+    Pty pty;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        TerminalGuard guard(pty.slave.get(), pty.slave.get());
+        guard.take();
+        guard.keep_setting("<on>", off);
+        std::abort();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    const std::string bytes = written(pty);
+    const std::size_t put_back = bytes.rfind(off);
+    ASSERT_NE(put_back, std::string::npos) << bytes;
+    EXPECT_LT(put_back, bytes.rfind(terminal_modes::leave));
 }
 
 }  // namespace
