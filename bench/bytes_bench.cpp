@@ -49,6 +49,7 @@ const Terminal terminals[] = {
     {"xterm-16color", {}, "16, REP unproven", true, false},
     {"xterm", {}, "8 colours", false},
     {"linux", {}, "8 colours", false},
+    {"linux-16color", {}, "8, bright by bold", false},
 };
 
 const char* depth_name(ColourDepth depth) {

@@ -37,7 +37,8 @@ TerminalProfile described_terminal(const char* name, std::optional<ColourDepth> 
     return {{screen_rows, screen_columns},
             depth.value_or(options.depth),
             GlyphSet::Utf8,
-            options.capabilities};
+            options.capabilities,
+            options.linux_console};
 }
 
 SimulatedShow measure_simulated_show(const TerminalProfile& terminal) {

@@ -12,7 +12,8 @@
 namespace cpushow::bench {
 
 // An 80x25 UTF-8 terminal as its description says (its capabilities and
-// its depth, unless `depth` says otherwise).
+// its depth, unless `depth` says otherwise; the Linux console's rules for a
+// `linux*` one).
 TerminalProfile described_terminal(const char* name, std::optional<ColourDepth> depth = {});
 
 // The terminal of the real run: 80x25, xterm-256color with 24-bit colour, UTF-8.
