@@ -89,8 +89,20 @@ int leave(const ShowStopped& ending) {
     return ending.exit_code;
 }
 
+// What is wrong with the VGA font that no option named: nothing where it is
+// not installed, else the file's own fault (its long name left out, as the
+// package holds it), so that each message fits 80 columns.
+std::string default_font_fault(const FontError& error) {
+    std::string_view why = error.what();
+    const std::string_view path = default_font_path;
+    if (why.substr(0, path.size()) == path && why.substr(path.size(), 2) == ": ") {
+        why.remove_prefix(path.size() + 2);
+    }
+    return why == std::strerror(ENOENT) ? std::string() : std::string(why);
+}
+
 // The font of a show drawn as pixels (the window, or a terminal's pictures),
-// or what to say where it cannot be read.
+// or what to say where it cannot be read, in a line that fits 80 columns.
 std::variant<Font8x16, std::string> read_font(const CommandLine& line, const char* needs) {
     if (line.font && line.font->empty()) {
         return std::string("--font '': the name is empty; give the font's file");
@@ -102,9 +114,10 @@ std::variant<Font8x16, std::string> read_font(const CommandLine& line, const cha
         if (line.font) {
             return "--font " + std::string(error.what());
         }
-        // The error names the file: it is not said twice.
-        return std::string(needs) + " needs the VGA font (" + error.what() + "); install the " +
-               default_font_package + " package, or give an 8x16 PSF font with --font FILE";
+        const std::string fault = default_font_fault(error);
+        return std::string(needs) + " needs the VGA font: " +
+               (fault.empty() ? std::string("install ") + default_font_package : fault + ";") +
+               " or give --font FILE";
     }
 }
 
@@ -146,11 +159,15 @@ int show_in_terminal(const CommandLine& line) {
     if (options.virtual_console && !line.keep_font) {
         std::string no_font;
         if (!font) {
-            auto console_font = read_font(line, "the console");
-            if (auto* why = std::get_if<std::string>(&console_font)) {
-                no_font = std::move(*why);  // the show runs, in the console's own font
-            } else {
-                font = std::move(std::get<Font8x16>(console_font));
+            // No font named (one named is read above): the VGA's, or the
+            // show runs in the console's own font.
+            try {
+                font = load_psf_font(default_font_path);
+            } catch (const FontError& error) {
+                const std::string fault = default_font_fault(error);
+                no_font = fault.empty()
+                              ? std::string("no VGA font (install ") + default_font_package + ")"
+                              : "the VGA font: " + fault;
             }
         }
         look = std::make_unique<ConsoleLook>(std::make_unique<KernelConsole>(options.out_fd),

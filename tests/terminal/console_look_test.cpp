@@ -113,27 +113,25 @@ const RefusalCase refusal_cases[] = {
      "read_font",
      EINVAL,
      {"read_font", "read_colour_map"},
-     "cannot read the console's font (Invalid argument), so the show ran in the console's own "
-     "font"},
+     "the console kept its font: its font unreadable (Invalid argument)"},
     {"MapUnreadable",
      "read_unicode_map",
      ENOMEM,
      {"read_font", "read_unicode_map", "read_colour_map"},
-     "cannot read the console's Unicode map (Cannot allocate memory)"},
+     "the console kept its font: its map unreadable (Cannot allocate memory)"},
     // Not the user's console (no controlling terminal, no privilege).
     {"FontRefused",
      "load_font",
      EPERM,
      {"read_font", "read_unicode_map", "load_font", "read_colour_map"},
-     "the console refused the VGA font (Operation not permitted), so the show ran in the "
-     "console's own font"},
+     "the console kept its font: VGA font refused (Operation not permitted)"},
     // The font went in but its map did not: the console's font goes back at once.
     {"MapRefused",
      "load_unicode_map",
      EINVAL,
      {"read_font", "read_unicode_map", "load_font", "load_unicode_map", "load_font",
       "load_unicode_map", "read_colour_map"},
-     "the console refused the VGA font's Unicode map (Invalid argument)"},
+     "the console kept its font: VGA map refused (Invalid argument)"},
 };
 
 class ConsoleRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -155,6 +153,8 @@ TEST_P(ConsoleRefusal, LeavesTheConsolesFontAndSaysWhy) {
     EXPECT_EQ(console.pairs, found.pairs);
     ASSERT_TRUE(look.note().has_value());
     EXPECT_THAT(*look.note(), HasSubstr(c.note));
+    EXPECT_LE(std::string_view("cpushow: ").size() + look.note()->size(), 80U)
+        << "the note fits a terminal's line";
 
     console.calls.clear();
     EXPECT_EQ(look.give_back(), console_colours::PaletteSequence(found.colours).view());
@@ -171,12 +171,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleRefusal, ::testing::ValuesIn(refusal_case
 // No font to load (console-data missing): the colours only, and the reason.
 TEST(ConsoleLook, WithoutAFontTakesOnlyTheColours) {
     FakeConsoleState console = FakeConsoleState::with_a_users_font();
-    ConsoleLook look = look_at(console, nullptr, "the console needs the VGA font (x: gone)");
+    ConsoleLook look = look_at(console, nullptr, "no VGA font (install console-data)");
     EXPECT_EQ(look.take(), console_colours::vga_palette.view());
     EXPECT_THAT(console.calls, ElementsAre("read_colour_map"));
-    EXPECT_EQ(
-        look.note(),
-        "the console needs the VGA font (x: gone), so the show ran in the console's own font");
+    EXPECT_EQ(look.note(), "the console kept its font: no VGA font (install console-data)");
 }
 
 // A console whose colour map cannot be read is reset to its default map.
@@ -218,8 +216,7 @@ TEST(ConsoleLook, AHungUpConsoleIsOpenedAgainForItsFontAndColours) {
                         ElementsAre("load_font", "reopen", "read_colour_map", "reopen"));
             EXPECT_EQ(colours, console_colours::PaletteSequence(found.colours).view());
             EXPECT_EQ(look.note(),
-                      "cannot put the console's font and colours back (Input/output error); "
-                      "setfont loads a font");
+                      "the console's font not put back (Input/output error): setfont loads one");
         }
     }
 }

@@ -15,7 +15,9 @@ constexpr std::size_t largest_font_bytes = 512 * console_font::row_pitch * (64 /
 // The most pairs a Unicode map's count can say.
 constexpr std::size_t most_pairs = std::numeric_limits<unsigned short>::max();
 
-constexpr std::string_view own_font = ", so the show ran in the console's own font";
+// Every note fits a terminal's 80 columns after "cpushow: ", the longest
+// errno text of a console's refusal included.
+constexpr std::string_view own_font = "the console kept its font: ";
 
 }  // namespace
 
@@ -34,13 +36,13 @@ std::string_view ConsoleLook::take() {
         // Nothing is loaded that cannot be put back as it was.
         int error = calls_->read_font(saved_shape_, saved_rows_);
         if (error != 0) {
-            failed_ = "cannot read the console's font";
+            failed_ = "its font unreadable";
         } else if ((error = calls_->read_unicode_map(saved_pairs_, saved_pair_count_)) != 0) {
-            failed_ = "cannot read the console's Unicode map";
+            failed_ = "its map unreadable";
         } else if ((error = calls_->load_font(console_font::vga_shape, *vga_rows_)) != 0) {
-            failed_ = "the console refused the VGA font";
+            failed_ = "VGA font refused";
         } else if ((error = calls_->load_unicode_map(console_font::cp437_pairs)) != 0) {
-            failed_ = "the console refused the VGA font's Unicode map";
+            failed_ = "VGA map refused";
             if (const int back = put_font_back(); back != 0) {
                 give_back_failure_.store(back);
             }
@@ -103,14 +105,14 @@ int ConsoleLook::put_font_back() noexcept {
 
 std::optional<std::string> ConsoleLook::note() const {
     if (const int error = give_back_failure_.load(); error != 0) {
-        return std::string("cannot put the console's font and colours back (") +
-               std::strerror(error) + "); setfont loads a font";
+        return std::string("the console's font not put back (") + std::strerror(error) +
+               "): setfont loads one";
     }
     if (!vga_rows_ && !no_font_.empty()) {
-        return no_font_ + std::string(own_font);
+        return std::string(own_font) + no_font_;
     }
     if (failure_ != 0) {
-        return std::string(failed_) + " (" + std::strerror(failure_) + ")" + std::string(own_font);
+        return std::string(own_font) + std::string(failed_) + " (" + std::strerror(failure_) + ")";
     }
     return std::nullopt;
 }
