@@ -17,8 +17,9 @@ namespace {
 using std::chrono::milliseconds;
 using Answers = KeyReportingTerminal::Answers;
 
-// Every key an escape code, with its event type and its text.
-constexpr int all_key_reports = 27;
+// Every key an escape code, a modifier alone included, with its text; no
+// event types, so no release follows the last key.
+constexpr int all_key_reports = 25;
 constexpr int ctrl = 5;  // 1 + Ctrl's 4
 constexpr int shift = 2;
 constexpr int release = 3;

@@ -15,6 +15,7 @@ const Clock::time_point start = Clock::time_point{} + std::chrono::hours(1);
 const std::string keyboard_question = "\x1b[?u";
 const std::string palette_question = "\x1b]4;1;?\x07";
 const std::string kitty_question = "\x1b_Gi=7,a=q,s=1,v=1,f=24;AAAA\x1b\\";
+const std::string rendition_question = "\x1b[0;38;5;100m\x1bP$qm\x1b\\";
 
 TEST(StartupQuery, TheRequestIsTheQuestionsThenTheFence) {
     const StartupQuery query({keyboard_question, palette_question});
@@ -100,6 +101,18 @@ const std::vector<Arrival> arrivals = {
      {keyboard_question},
      "\x1b_G",
      "\x1b_G",
+     {},
+     false},
+    {"status answers, asked for, among keys (Alt+Shift+P typed after)",
+     {rendition_question},
+     "a\x1bP1$r0;38:5:100m\x1b\\b\x1bP0$r\x1b\\\x1b[?62;22c\x1bP",
+     "ab\x1bP",
+     {"\x1bP1$r0;38:5:100m\x1b\\", "\x1bP0$r\x1b\\", "\x1b[?62;22c"},
+     true},
+    {"DCS not asked for is typed (Alt+Shift+P, then keys)",
+     {keyboard_question},
+     "\x1bPq",
+     "\x1bPq",
      {},
      false},
     {"an answer too long is dropped whole",

@@ -32,16 +32,23 @@ TEST(TerminalModes, WithAutowrapOffTheLastCellNeverScrolls) {
     EXPECT_EQ(terminal.row_text(1), "wxy!");
 }
 
-// Where the terminal has no alternate screen the last frame stays: leaving
-// resets the pen and puts the cursor in the first column of the last row,
-// and ends no synchronised update (each frame ends its own).
-TEST(TerminalModes, LeavingPutsThePlainCursorAtTheStartOfTheLastRow) {
+// Where the terminal has no alternate screen the show's last frame is
+// erased in the default colours, and the cursor, visible and with the plain
+// pen, waits in the first column of the last row; no synchronised update is
+// ended there (each frame ends its own).
+TEST(TerminalModes, LeavingErasesThePlainScreenAndPutsTheCursorAtTheStartOfTheLastRow) {
     for (const int rows : {25, 24, 50}) {
+        SCOPED_TRACE(rows);
         testing::VtermScreen terminal(rows, 80);
-        terminal.feed("\x1b[5;7H\x1b[1;31m");
+        terminal.feed("\x1b[?25l\x1b[44;97m\x1b[2J\x1b[5;7Hshow\x1b[1;31m");
         const std::string_view without_alternate_screen =
             terminal_modes::leave.substr(0, terminal_modes::leave.find("\x1b[?1049l"));
         terminal.feed(without_alternate_screen);
+        EXPECT_TRUE(terminal.cursor_visible());
+        for (int row = 0; row < rows; ++row) {
+            EXPECT_EQ(terminal.row_text(row), std::string(80, ' ')) << "row " << row;
+            EXPECT_EQ(terminal.cell(row, 40).background_index, -1) << "row " << row;
+        }
         terminal.feed("x");
         EXPECT_EQ(terminal.cursor_row(), rows - 1);
         EXPECT_EQ(terminal.cursor_column(), 1);
@@ -49,6 +56,7 @@ TEST(TerminalModes, LeavingPutsThePlainCursorAtTheStartOfTheLastRow) {
         EXPECT_EQ(cell.glyph, U'x');
         EXPECT_FALSE(cell.bold);
         EXPECT_EQ(cell.foreground_index, -1);
+        EXPECT_EQ(cell.background_index, -1);
     }
     EXPECT_EQ(terminal_modes::leave.find(terminal_modes::synchronised_end), std::string_view::npos);
     EXPECT_NE(terminal_modes::leave.find("\x1b[?7h"), std::string_view::npos);

@@ -65,7 +65,11 @@ const DescribedCase described_cases[] = {
     {"LinuxSixteenColours",   "linux-16color",   "",          false,   false,  D::Colours8,    false, true,  true,  true,  true},
     {"LinuxWithTruecolor",    "linux",           "truecolor", false,   false,  D::Colours8,    false, true,  true,  true,  true},
     {"NoColorOnLinux",        "linux",           "",          true,    false,  D::Monochrome,  false, true,  true,  true,  true},
-    {"Vt100",                 "vt100",           "",          false,   false,  D::Colours16,   false, false, true,  false, false},
+    {"Vt100",                 "vt100",           "",          false,   false,  D::Monochrome,  false, false, true,  false, false},
+    {"Vt220",                 "vt220",           "",          false,   false,  D::Monochrome,  false, true,  true,  false, false},
+    {"Vt100WithTruecolor",    "vt100",           "truecolor", false,   false,  D::Monochrome,  false, false, true,  false, false},
+    {"MltermEightColours",    "mlterm",          "",          false,   false,  D::Colours8,    true,  true,  true,  true,  true},
+    {"Vt52NotAnsi",           "vt52",            "",          false,   true,   D::Colours16,   false, false, false, false, false},
     {"Dumb",                  "dumb",            "",          false,   true,   D::Colours16,   false, false, false, false, false},
     {"LinePrinter",           "lpr",             "",          false,   true,   D::Colours16,   false, false, false, false, false},
     {"Printer",               "printer",         "",          false,   true,   D::Colours16,   false, false, false, false, false},
@@ -80,6 +84,16 @@ const DescribedCase described_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDescriptions, ::testing::ValuesIn(described_cases),
                          case_name);
+
+// A terminal whose cursor addressing is not ANSI's would print the show's
+// sequences: it is told so, as the other refusals are, in one line.
+TEST(TerminalOptions, ATerminalWithoutAnsiSequencesIsRefusedForThat) {
+    const TerminalOptions vt52 =
+        terminal_options_for("vt52", read_terminal_description("vt52"), {});
+    ASSERT_TRUE(vt52.refusal.has_value());
+    EXPECT_EQ(*vt52.refusal,
+              "the terminal 'vt52' does not take ANSI control sequences, which the show needs");
+}
 
 TEST(TerminalOptions, TheLocaleDecidesTheGlyphs) {
     const TerminalDescription xterm = read_terminal_description("xterm-256color");

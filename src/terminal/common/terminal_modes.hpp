@@ -11,13 +11,16 @@ inline constexpr std::string_view enter =
     "\x1b[?7l"      // DECAWM: autowrap off, so the last cell can never scroll
     "\x1b[?2004h";  // bracketed paste: a paste comes marked, and is one key
 
-// Where there is no alternate screen (GNU screen's default) the last frame
-// stays: the cursor goes to the first column of the last row (a CUP past
-// the end stops there), as after curses programs, so that the shell's next
-// prompt starts a line of its own.
+// The show's last frame is erased in the terminal's default colours, and
+// the cursor goes to the first column of the last row (a CUP past the end
+// stops there), visible: where there is no alternate screen to go back to
+// (GNU screen's default, the Linux console) that is what the shell's next
+// prompt finds, a plain screen and a line of its own; where there is one,
+// the erase is the alternate screen's and the main screen comes back as it was.
 inline constexpr std::string_view leave =
     "\x1b[?2004l"   // bracketed paste off
-    "\x1b[0m"       // SGR: plain colours
+    "\x1b[0m"       // SGR: plain colours, which the erase takes
+    "\x1b[2J"       // ED: erase the whole screen
     "\x1b[9999H"    // CUP: the first column of the last row
     "\x1b[?7h"      // DECAWM: autowrap on
     "\x1b[?25h"     // DECTCEM: show the cursor
@@ -30,9 +33,11 @@ inline constexpr std::string_view bell = "\a";
 // so they are pushed after entering the alternate screen and popped before
 // leaving it.
 inline constexpr std::string_view key_flags_query = "\x1b[?u";  // answered CSI ? flags u
-// Flags 1 (unambiguous Esc and control keys), 2 (press, repeat and release),
-// 8 (every key an escape code, modifiers alone included), 16 (with its text).
-inline constexpr std::string_view key_reports_on = "\x1b[>27u";
+// Flags 1 (unambiguous Esc and control keys), 8 (every key an escape code,
+// a modifier pressed alone included), 16 (with its text). Not 2 (repeat and
+// release events): the show answers presses alone, and a release would come
+// after the last key, when nothing reads it but the shell.
+inline constexpr std::string_view key_reports_on = "\x1b[>25u";
 inline constexpr std::string_view key_reports_off = "\x1b[<u";
 
 // The Linux console's UTF-8 mode, a setting of the console's own: on for the

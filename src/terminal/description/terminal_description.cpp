@@ -112,6 +112,9 @@ TerminalDescription read_terminal_description(const std::string& name) {
     }
     description.found = true;
     description.cursor_addressing = has_string("cup");
+    // CSI as ESC [ or as its 8-bit code.
+    const std::string cup = string_of("cup");
+    description.ansi_cursor_addressing = cup.starts_with("\x1b[") || cup.starts_with("\x9b");
     description.hardcopy = flag("hc");
     description.generic = flag("gn");
     description.colours = number("colors");

@@ -78,9 +78,19 @@ TerminalOptions terminal_options_for(std::string_view name, const TerminalDescri
         options.refusal = "the terminal '" + std::string(name) +
                           "' cannot place its cursor, which the show needs";
         return options;
+    } else if (!description.ansi_cursor_addressing) {
+        // Every sequence the show sends is ANSI's; one that places the cursor
+        // otherwise would be shown them as text.
+        options.refusal = "the terminal '" + std::string(name) +
+                          "' does not take ANSI control sequences, which the show needs";
+        return options;
     } else {
-        options.depth = colour_depth_from(environment.colorterm, description.colours,
-                                          description.direct_colour);
+        // No colours at all said: a monochrome terminal (vt100, vt220), whose
+        // blanks on coloured backgrounds would vanish.
+        const bool colourless = description.colours < 0 && !description.direct_colour;
+        options.depth = colourless ? ColourDepth::Monochrome
+                                   : colour_depth_from(environment.colorterm, description.colours,
+                                                       description.direct_colour);
         TerminalCapabilities& can = options.capabilities;
         can.repeat = description.repeat;
         can.erase_characters = description.erase_characters;

@@ -10,20 +10,21 @@ namespace cpushow {
 
 // What a terminal's description (terminfo) says, as far as the show uses it.
 struct TerminalDescription {
-    bool found = false;                // the name has a description
-    bool cursor_addressing = false;    // cup: the cursor can be placed anywhere
-    bool hardcopy = false;             // hc: prints on paper
-    bool generic = false;              // gn: a type that says nothing of the terminal
-    int colours = -1;                  // colors; -1 where not given
-    bool direct_colour = false;        // RGB: colours are given as red, green and blue
-    bool repeat = false;               // rep
-    bool erase_characters = false;     // ech
-    bool erase_line = false;           // el
-    bool background_erase = false;     // bce
-    std::string alternate_characters;  // acsc, where smacs and rmacs are given too
-    std::string alternates_ready;      // enacs
-    std::string alternates_on;         // smacs
-    std::string alternates_off;        // rmacs
+    bool found = false;                   // the name has a description
+    bool cursor_addressing = false;       // cup: the cursor can be placed anywhere
+    bool ansi_cursor_addressing = false;  // and cup is an ANSI control sequence (CSI ... H)
+    bool hardcopy = false;                // hc: prints on paper
+    bool generic = false;                 // gn: a type that says nothing of the terminal
+    int colours = -1;                     // colors; -1 where not given
+    bool direct_colour = false;           // RGB: colours are given as red, green and blue
+    bool repeat = false;                  // rep
+    bool erase_characters = false;        // ech
+    bool erase_line = false;              // el
+    bool background_erase = false;        // bce
+    std::string alternate_characters;     // acsc, where smacs and rmacs are given too
+    std::string alternates_ready;         // enacs
+    std::string alternates_on;            // smacs
+    std::string alternates_off;           // rmacs
 };
 
 // The description of a terminal name; one not found where the name is empty
@@ -61,15 +62,17 @@ struct TerminalOptions {
 
 // COLORTERM "truecolor" or "24bit", the RGB flag or 2^24 colours give true
 // colour; otherwise 256 colours or more give the 256 palette, 8 to 15 give
-// eight; otherwise (16, or none given) sixteen.
+// eight; otherwise (16, or none given) sixteen. (A description that gives
+// none is monochrome: see terminal_options_for.)
 ColourDepth colour_depth_from(std::string_view colorterm, int colours, bool direct_colour);
 
 // The options for the terminal named `name` with this description. A
-// terminal that cannot place its cursor (or prints on paper) is refused. One
-// without a description gets what every ANSI terminal understands: 16
-// colours (unless COLORTERM says more), erase to the line's end, nothing else.
-// NO_COLOR makes it monochrome; a locale that is not UTF-8 gets ASCII and the
-// line-drawing characters.
+// terminal that cannot place its cursor (or prints on paper), or places it
+// by other sequences than ANSI's (vt52's ESC Y), is refused. One without a
+// description gets what every ANSI terminal understands: 16 colours (unless
+// COLORTERM says more), erase to the line's end, nothing else. A description
+// without colours (vt100, vt220) and NO_COLOR make it monochrome; a locale
+// that is not UTF-8 gets ASCII and the line-drawing characters.
 TerminalOptions terminal_options_for(std::string_view name, const TerminalDescription& description,
                                      const TerminalEnvironment& environment);
 

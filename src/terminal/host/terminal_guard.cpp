@@ -81,6 +81,11 @@ struct sigaction crash_previous[std::size(crash_signals)];
 extern "C" void restore_and_reraise(int signo) {
     // Only async-signal-safe calls, and only once.
     if (crash_restore_armed.exchange(false)) {
+        // A frame the crash cut short would keep the terminal holding back
+        // what it shows; ending none is harmless.
+        const std::string_view frame_end = terminal_modes::synchronised_end;
+        [[maybe_unused]] const ssize_t ended =
+            ::write(crash_restore.out_fd, frame_end.data(), frame_end.size());
         if (crash_restore_undoes.load()) {
             [[maybe_unused]] const ssize_t ignored =
                 ::write(crash_restore.out_fd, crash_restore_undo.data(), crash_restore_undo.size());
@@ -183,6 +188,7 @@ void TerminalGuard::take() {
     send_modes(out_fd_, setting_on_);
     if (key_reports_) {
         send_modes(out_fd_, terminal_modes::key_reports_on);
+        reports_on_ = true;
         crash_restore_key_reports.store(true);
     }
     if (look_ != nullptr) {
@@ -198,8 +204,24 @@ void TerminalGuard::report_all_keys() {
     key_reports_ = true;
     if (taken_) {
         send_modes(out_fd_, terminal_modes::key_reports_on);
+        reports_on_ = true;
         crash_restore_key_reports.store(true);
     }
+}
+
+bool TerminalGuard::stop_key_reports_and_ask(std::string_view question) {
+    if (!taken_) {
+        return false;
+    }
+    std::string bytes;
+    if (reports_on_) {
+        bytes += terminal_modes::key_reports_off;
+        reports_on_ = false;
+        crash_restore_key_reports.store(false);
+    }
+    bytes += question;
+    return write_before(give_back_fd(), bytes,
+                        std::chrono::steady_clock::now() + give_back_writing);
 }
 
 void TerminalGuard::undo_on_leave(std::string_view bytes) {
@@ -236,7 +258,7 @@ void TerminalGuard::reassert() {
     // reports off and on again around it: one entry on the alternate
     // screen's stack, whatever happened to it meanwhile.
     send_modes(out_fd_, undo_);
-    if (key_reports_) {
+    if (reports_on_) {
         send_modes(out_fd_, terminal_modes::key_reports_off);
     }
     send_modes(out_fd_, setting_off_);
@@ -245,6 +267,8 @@ void TerminalGuard::reassert() {
     send_modes(out_fd_, setting_on_);
     if (key_reports_) {
         send_modes(out_fd_, terminal_modes::key_reports_on);
+        reports_on_ = true;
+        crash_restore_key_reports.store(true);
     }
 }
 
@@ -260,8 +284,9 @@ void TerminalGuard::release() {
         frame_under_way_ = false;
     }
     modes_off += undo_;
-    if (key_reports_) {
+    if (reports_on_) {
         modes_off += terminal_modes::key_reports_off;
+        reports_on_ = false;
         crash_restore_key_reports.store(false);
     }
     if (look_ != nullptr) {

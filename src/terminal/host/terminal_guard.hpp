@@ -38,6 +38,10 @@ public:
     // Turns on key reports (the terminal said it can give them) now, if the
     // terminal is taken, and at every later take().
     void report_all_keys();
+    // Before giving the terminal back: turns key reports off where they are
+    // on (they come on again at the next take()), then writes `question`,
+    // both within the give-back's bound. Returns whether all was written.
+    [[nodiscard]] bool stop_key_reports_and_ask(std::string_view question);
     // Bytes that undo what the show left in the terminal's memory beyond its
     // screen (the kitty image), written first on every way out, the crash's
     // included. `bytes` must outlive the guard (a constant).
@@ -68,6 +72,7 @@ private:
     termios saved_{};
     bool taken_ = false;
     bool key_reports_ = false;
+    bool reports_on_ = false;  // pushed on the terminal's stack, not yet popped
     std::string_view undo_{};
     ConsoleLook* look_ = nullptr;
     std::string_view setting_on_{};

@@ -17,6 +17,7 @@
 #include "terminal/common/terminal_modes.hpp"
 #include "terminal/host/picture_drawing.hpp"
 #include "terminal/host/text_drawing.hpp"
+#include "terminal/input/colour_query.hpp"
 #include "terminal/input/encoding_probe.hpp"
 #include "terminal/input/picture_query.hpp"
 #include "terminal/input/repeat_probe.hpp"
@@ -39,6 +40,17 @@ bool is_key_flags_answer(std::string_view answer) {
     return std::all_of(flags.begin(), flags.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether the terminal may prove more colours than it is said to have: not
+// where 24 bits are said already, nor where it has none (a description
+// without colours, NO_COLOR), nor on the Linux console, which has no DCS and
+// would print the questions.
+bool asks_colours(const TerminalOptions& options) {
+    const bool some = options.depth == ColourDepth::Colours256 ||
+                      options.depth == ColourDepth::Colours16 ||
+                      options.depth == ColourDepth::Colours8;
+    return some && !options.linux_console;
+}
+
 std::vector<std::string> startup_questions(const TerminalOptions& options, bool pixels) {
     std::vector<std::string> questions{std::string(terminal_modes::key_flags_query)};
     if (pixels) {
@@ -52,6 +64,10 @@ std::vector<std::string> startup_questions(const TerminalOptions& options, bool 
     // is asked whatever the locale, to learn the mode to put back.
     if (options.glyphs == GlyphSet::Utf8 || options.linux_console) {
         questions.push_back(encoding_probe());
+    }
+    if (asks_colours(options)) {
+        const std::vector<std::string> colours = colour_questions();
+        questions.insert(questions.end(), colours.begin(), colours.end());
     }
     return questions;
 }
@@ -372,6 +388,49 @@ void TerminalHost::finish_input() noexcept {
             keep_console_encoding(*decoded);
         }
     }
+    drain_answers();
+}
+
+void TerminalHost::drain_answers() noexcept {
+    // What the terminal still sends in answer to the show (a key report
+    // under way when the keys went back to plain, anything else it owes)
+    // would reach the shell: with the key reports popped, one more device
+    // attributes request, which it answers after all of that, and all up to
+    // its answer read and dropped. Only where the start-up fence showed that
+    // the terminal answers it; bounded as that wait is.
+    if (!query_.answered()) {
+        return;
+    }
+    StartupQuery last({});
+    if (!guard_.stop_key_reports_and_ask(last.request())) {
+        return;
+    }
+    using Clock = KeyParser::Clock;
+    const Clock::time_point give_up = Clock::now() + fence_wait;
+    while (!last.answered()) {
+        const Clock::time_point now = Clock::now();
+        if (now >= give_up) {
+            return;
+        }
+        const timespec timeout = timespec_of(give_up - now);
+        pollfd input{options_.in_fd, POLLIN, 0};
+        const int ready = ::ppoll(&input, 1, &timeout, nullptr);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready != 1 || (input.revents & POLLIN) == 0) {
+            return;
+        }
+        char bytes[4096];
+        const ssize_t count = ::read(options_.in_fd, bytes, sizeof bytes);
+        if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+            return;
+        }
+        if (count > 0) {
+            static_cast<void>(
+                last.feed(std::string_view(bytes, static_cast<std::size_t>(count)), Clock::now()));
+        }
+    }
 }
 
 void TerminalHost::keep_console_encoding(DecodedEncoding found) noexcept {
@@ -453,9 +512,26 @@ void TerminalHost::take_answers() {
         if (const auto decoded = decoded_encoding(answer)) {
             take_encoding(*decoded);
         }
+        if (const std::optional<ColourDepth> proved = proved_colours(answer)) {
+            prove_colours(*proved);
+        }
     }
     if (!drawing_ && query_.answered()) {
         decide_pixels(true);
+    }
+}
+
+void TerminalHost::prove_colours(ColourDepth proved) {
+    const ColourDepth richer = richer_colours(profile_.depth, proved);
+    if (richer == profile_.depth) {
+        return;
+    }
+    profile_.depth = richer;
+    // What is shown was drawn in fewer colours: drawn again, whole, in
+    // these. A screen held for the pictures' proof is drawn once that is in
+    // (after these answers: the fence's comes last).
+    if (drawing_ && drawn_) {
+        write_out(drawing_->redraw(profile_));
     }
 }
 

@@ -65,6 +65,9 @@ private:
     // Reads and drops the rest of a paste under way, and the start-up
     // answers still to come, each within a bound.
     void finish_input() noexcept;
+    // Asks the terminal for its device attributes once more, the key
+    // reports given back first, and drops everything up to the answer.
+    void drain_answers() noexcept;
     // Reads and drops input while `more` holds, until `give_up` or until the
     // input has been quiet for `quiet`.
     template <typename Condition>
@@ -75,6 +78,9 @@ private:
     // the Linux console, the mode it is given back in.
     void take_encoding(DecodedEncoding decoded);
     void keep_console_encoding(DecodedEncoding found) noexcept;
+    // Draws in `proved` colours from now on where they are more than the
+    // profile's.
+    void prove_colours(ColourDepth proved);
     void raise_signal_keys();
     void write_out(std::string_view bytes);
     // Gives the terminal back and stops as `signo` (SIGTSTP, SIGTTIN,

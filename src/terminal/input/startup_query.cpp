@@ -26,8 +26,11 @@ StartupQuery::StartupQuery(std::vector<std::string> questions)
                       [](const std::string& q) { return q.find("\x1b[6n") != std::string::npos; })),
       apc_answers_(std::any_of(questions_.begin(), questions_.end(),
                                [](const std::string& q) { return q.starts_with("\x1b_"); })),
-      window_answers_(std::any_of(questions_.begin(), questions_.end(), [](const std::string& q) {
-          return q.starts_with("\x1b[") && q.ends_with('t');
+      window_answers_(std::any_of(
+          questions_.begin(), questions_.end(),
+          [](const std::string& q) { return q.starts_with("\x1b[") && q.ends_with('t'); })),
+      dcs_answers_(std::any_of(questions_.begin(), questions_.end(), [](const std::string& q) {
+          return q.find("\x1bP") != std::string::npos;
       })) {}
 
 std::string StartupQuery::request() const {
@@ -115,7 +118,8 @@ void StartupQuery::step(char byte, std::string& typed) {
         if (byte == '[') {
             hold();
             state_ = State::Csi;
-        } else if ((byte == ']' && osc_answers_) || (byte == '_' && apc_answers_)) {
+        } else if ((byte == ']' && osc_answers_) || (byte == '_' && apc_answers_) ||
+                   (byte == 'P' && dcs_answers_)) {
             hold();
             state_ = State::Osc;
         } else {

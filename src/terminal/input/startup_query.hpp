@@ -21,7 +21,9 @@ namespace cpushow {
 // is a control sequence that no key sends: CSI with a private marker `?`
 // (CSI ? ... u, CSI ? ... c), an operating system command (OSC ... BEL or
 // ST) where one was asked, an application program command (APC ... ST, as
-// the kitty graphics protocol answers) where one was asked, a cursor
+// the kitty graphics protocol answers) where one was asked, a device control
+// string (DCS ... ST, as a status request is answered) where one was
+// asked, a cursor
 // position report (CSI row ; column R) where the cursor position was asked,
 // and a window report (CSI digits ; ... t) where a window question (CSI ...
 // t) was asked. Bytes that might begin an answer are
@@ -35,9 +37,9 @@ public:
     // whose bytes come apart is still an answer.
     static constexpr std::chrono::milliseconds hold_timeout{100};
     static constexpr std::size_t max_answer_bytes = 256;
-    // Room for an answer to each question asked (the key flags and the
-    // sixteen palette entries) and the fence.
-    static constexpr std::size_t max_answers = 24;
+    // Room for an answer to each question asked (the key flags, the
+    // sixteen palette entries, the three colour renditions) and the fence.
+    static constexpr std::size_t max_answers = 28;
     static constexpr std::string_view device_attributes_request = "\x1b[c";
 
     // `questions`: the requests to send, each whole, before the fence.
@@ -67,8 +69,8 @@ public:
 
 private:
     // CursorAnswer: CSI with digits, a cursor position or window report
-    // where one was asked, a key otherwise. Osc and OscEscape: inside an OSC
-    // or APC answer, which end alike.
+    // where one was asked, a key otherwise. Osc and OscEscape: inside an OSC,
+    // APC or DCS answer, which end alike.
     enum class State { Ground, Escape, Csi, CsiAnswer, CursorAnswer, Osc, OscEscape };
 
     void step(char byte, std::string& typed);
@@ -80,6 +82,7 @@ private:
     bool cursor_answers_ = false;  // the cursor position is asked, so CSI row ; column R
     bool apc_answers_ = false;     // a question is an APC, so APC answers are expected
     bool window_answers_ = false;  // a question is CSI ... t, so CSI ... t answers are expected
+    bool dcs_answers_ = false;     // a question holds a DCS, so DCS answers are expected
     State state_ = State::Ground;
     bool too_long_ = false;  // the answer under way outgrew max_answer_bytes
     std::string held_;
