@@ -13,6 +13,7 @@
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
 #include "e2e/terminal_checks.hpp"
+#include "terminal/input/colour_query.hpp"
 #include "terminal/input/repeat_probe.hpp"
 
 namespace cpushow::testing {
@@ -245,9 +246,17 @@ TEST(NamedColours, BrightIsNinetiesWithSixteenAndBoldWithEight) {
         }
         session.signal(SIGTERM);
         EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGTERM));
+        // The frames, without the questions whether the terminal shows more
+        // colours (which this one, never answering, does not prove).
+        std::string frames = session.output();
+        for (const std::string& question : colour_questions()) {
+            if (const std::size_t at = frames.find(question); at != std::string::npos) {
+                frames.erase(at, question.size());
+            }
+        }
         bool bright = false;
         bool bold = false;
-        for (const std::string& parameters : control_sequences(session.output(), 'm')) {
+        for (const std::string& parameters : control_sequences(frames, 'm')) {
             for (const int value : sgr_values(parameters)) {
                 bright = bright || (value >= 90 && value <= 97);
                 bold = bold || value == 1;

@@ -54,6 +54,7 @@ struct CrashRestore {
 CrashRestore crash_restore;
 std::atomic<bool> crash_restore_armed{false};
 std::atomic<bool> crash_restore_key_reports{false};
+std::atomic<bool> crash_restore_in_frame{false};  // a frame is being written
 // What the guard undoes first on leaving; set before the flag that says so.
 std::string_view crash_restore_undo;
 std::atomic<bool> crash_restore_undoes{false};
@@ -82,10 +83,12 @@ extern "C" void restore_and_reraise(int signo) {
     // Only async-signal-safe calls, and only once.
     if (crash_restore_armed.exchange(false)) {
         // A frame the crash cut short would keep the terminal holding back
-        // what it shows; ending none is harmless.
-        const std::string_view frame_end = terminal_modes::synchronised_end;
-        [[maybe_unused]] const ssize_t ended =
-            ::write(crash_restore.out_fd, frame_end.data(), frame_end.size());
+        // what it shows.
+        if (crash_restore_in_frame.load()) {
+            const std::string_view frame_end = terminal_modes::synchronised_end;
+            [[maybe_unused]] const ssize_t ended =
+                ::write(crash_restore.out_fd, frame_end.data(), frame_end.size());
+        }
         if (crash_restore_undoes.load()) {
             [[maybe_unused]] const ssize_t ignored =
                 ::write(crash_restore.out_fd, crash_restore_undo.data(), crash_restore_undo.size());
@@ -224,6 +227,11 @@ bool TerminalGuard::stop_key_reports_and_ask(std::string_view question) {
                         std::chrono::steady_clock::now() + give_back_writing);
 }
 
+void TerminalGuard::frame_under_way(bool under_way) {
+    frame_under_way_ = under_way;
+    crash_restore_in_frame.store(under_way);
+}
+
 void TerminalGuard::undo_on_leave(std::string_view bytes) {
     undo_ = bytes;
     crash_restore_undo = bytes;
@@ -281,7 +289,7 @@ void TerminalGuard::release() {
     std::string modes_off;
     if (frame_under_way_) {
         modes_off += terminal_modes::synchronised_end;
-        frame_under_way_ = false;
+        frame_under_way(false);
     }
     modes_off += undo_;
     if (reports_on_) {

@@ -56,8 +56,9 @@ public:
     // out, the crash's included. Both must outlive the guard (constants).
     void keep_setting(std::string_view on, std::string_view off);
     // Whether a frame is being written: one cut short is ended (its
-    // synchronised update) first thing when the terminal is given back.
-    void frame_under_way(bool under_way) { frame_under_way_ = under_way; }
+    // synchronised update) first thing when the terminal is given back, a
+    // crash's way included.
+    void frame_under_way(bool under_way);
     // The settings found, which the show's signal keys come from.
     const termios& saved() const { return saved_; }
 
