@@ -279,6 +279,30 @@ TEST_P(ScreenTerm, EveryPromptIsTheShowsOwnTextAndTheEndLeavesTheLastRowsStart) 
     for (int row = 0; row < 24; ++row) {
         EXPECT_EQ(after[static_cast<std::size_t>(row)], "") << "row " << row + 1;
     }
+    // And in the terminal's default colours, as screen shows its window
+    // outside, the cell under the cursor after the shell's words too.
+    ASSERT_TRUE(screen.session().wait_until([](const VtermScreen& outer) {
+        return outer.row_text(24).starts_with("END0") && outer.cursor_column() == 4;
+    }));
+    screen.session().pump(milliseconds(100));
+    const VtermScreen& outer = screen.session().screen();
+    const VtermScreen plain(1, 1);
+    int coloured = 0;
+    std::string first;
+    for (int row = 0; row < outer.rows(); ++row) {
+        for (int column = 0; column < outer.columns(); ++column) {
+            const auto cell = outer.cell(row, column);
+            const auto fresh = plain.cell(0, 0);
+            if (cell.background != fresh.background || cell.foreground != fresh.foreground ||
+                cell.background_index != -1 || cell.foreground_index != -1 || cell.reverse) {
+                if (coloured++ == 0) {
+                    first = std::to_string(row) + "," + std::to_string(column);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(coloured, 0) << "cells not in the default colours, the first at " << first;
+    EXPECT_TRUE(outer.cursor_visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, ScreenTerm, ::testing::Values("screen", "xterm-256color"),

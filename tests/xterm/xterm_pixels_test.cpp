@@ -1,7 +1,9 @@
-// The real program with --pixels in xterm, on a virtual X server of the
-// test's own: started as a VT340 it draws sixel, and each prompt's screenshot
-// is the VGA picture pixel for pixel, at xterm's own offset in its window;
-// started plainly it proves no pictures, and the show runs as text.
+// The real program in xterm, on a virtual X server of the test's own, which
+// like xterm itself sets no COLORTERM. With --pixels: started as a VT340 it
+// draws sixel, and each prompt's screenshot is the VGA picture pixel for
+// pixel, at xterm's own offset in its window; started plainly it proves no
+// pictures, and the show runs as text. As text, xterm proves its 24-bit
+// colour by its status answers, and every cell shows the VGA's exact colours.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -52,21 +54,23 @@ struct Screenshot {
     Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// xterm running `cpushow --pixels` through a shell that keeps its exit code
-// and what it said on stderr.
+// xterm running `cpushow --pixels` (or the arguments given) through a shell
+// that keeps its exit code and what it said on stderr.
 class XtermRun {
 public:
-    XtermRun(VirtualDisplay& display, std::vector<std::string> xterm_options)
+    XtermRun(VirtualDisplay& display, std::vector<std::string> xterm_options,
+             const std::string& program_arguments = "--pixels",
+             const std::string& geometry = "130x35+0+0")
         : display_(display),
           folder_(std::filesystem::temp_directory_path() /
                   ("cpushow-xterm-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(folder_);
-        const std::string command = "'" + program_binary() + "' --pixels 2>'" +
+        const std::string command = "'" + program_binary() + "' " + program_arguments + " 2>'" +
                                     (folder_ / "stderr").string() + "'; echo $? >'" +
                                     (folder_ / "status").string() + "'";
         std::vector<std::string> arguments = {"xterm", "-display", display.name()};
         arguments.insert(arguments.end(), xterm_options.begin(), xterm_options.end());
-        for (const char* option : {"-fn", "fixed", "-geometry", "130x35+0+0", "-xrm",
+        for (const char* option : {"-fn", "fixed", "-geometry", geometry.c_str(), "-xrm",
                                    "XTerm*allowWindowOps: false", "-e", "sh", "-c"}) {
             arguments.emplace_back(option);
         }
@@ -79,6 +83,7 @@ public:
                 argv.push_back(argument.data());
             }
             argv.push_back(nullptr);
+            ::unsetenv("COLORTERM");  // xterm sets none: the show must not be told
             ::execvp("xterm", argv.data());
             ::_exit(127);
         }
@@ -248,6 +253,91 @@ TEST(XtermPixels, PlainXtermRunsTheShowAsTextAndSaysSo) {
               "cpushow: --pixels: the terminal draws no pictures (neither sixel nor the kitty "
               "graphics protocol), so the show ran as text\n");
 }
+
+// Where an 80x25 xterm's cells at (dx, dy) are not in the golden screen's
+// exact VGA colours: each cell's pixels all its background's, or its
+// foreground's where the glyph is drawn (the whole cell for a steady full
+// block, none for a glyph in its own background). The number of cells that
+// differ, the first of them named.
+std::pair<int, std::string> cells_off_vga(const Screenshot& shot, int dx, int dy,
+                                          const ShowScreen& wanted) {
+    int off = 0;
+    std::string first;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const ShowCell& cell = wanted.at(row, column);
+            const Rgb foreground =
+                vga_palette[static_cast<std::size_t>(foreground_of(cell.attribute))];
+            const Rgb background =
+                vga_palette[static_cast<std::size_t>(background_of(cell.attribute))];
+            const bool block = cell.code == 219 && !blinks(cell.attribute);
+            bool exact = true;
+            for (int y = 0; y < cell_height && exact; ++y) {
+                for (int x = 0; x < cell_width && exact; ++x) {
+                    const Rgb pixel = shot.at(dx + (column - 1) * cell_width + x,
+                                              dy + (row - 1) * cell_height + y);
+                    exact =
+                        block ? pixel == foreground : pixel == background || pixel == foreground;
+                }
+            }
+            if (!exact && off++ == 0) {
+                first = "screen " + std::to_string(row) + "," + std::to_string(column);
+            }
+        }
+    }
+    return {off, first};
+}
+
+class XtermText : public ::testing::TestWithParam<const char*> {};
+
+// xterm says 256 colours (xterm-256color) or 8 (xterm) and sets no
+// COLORTERM; its answers to the status requests prove 24 bits, and every
+// prompt shows in the VGA's own RGB, not the nearest of 256 (0000af for the
+// VGA's blue 0000aa).
+TEST_P(XtermText, ShowsEveryPromptInTheVgasExactColours) {
+    ASSERT_TRUE(have_xterm()) << "xterm is needed (scripts/install-deps.sh test)";
+    VirtualDisplay display(800, 600);
+    XtermRun xterm(display, {"-tn", GetParam()}, "", "80x25+0+0");
+    for (const char* name : prompt_screens) {
+        SCOPED_TRACE(name);
+        const ShowScreen wanted = golden_for_this_machine(name);
+        const auto give_up = std::chrono::steady_clock::now() + failure_timeout;
+        std::pair<int, std::string> best{80 * 25 + 1, ""};
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < give_up) {
+            const Screenshot shot = xterm.capture();
+            for (int dy = 0; dy <= largest_offset && !shown; ++dy) {
+                for (int dx = 0; dx <= largest_offset && !shown; ++dx) {
+                    if (dx + 80 * cell_width > shot.width || dy + 25 * cell_height > shot.height) {
+                        continue;
+                    }
+                    const auto found = cells_off_vga(shot, dx, dy, wanted);
+                    best = std::min(best, found);
+                    shown = found.first == 0;
+                }
+            }
+            if (!shown) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        ASSERT_TRUE(shown) << best.first << " cells off the VGA's colours at best, the first at "
+                           << best.second;
+        // A key sent the moment the first prompt showed was lost on its way
+        // through XTEST and xterm here (its cause not found); a moment's
+        // settling first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xterm.press_space();
+    }
+    EXPECT_EQ(xterm.wait_end(), 0);
+    EXPECT_EQ(xterm.said(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, XtermText, ::testing::Values("xterm-256color", "xterm"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace cpushow::testing
