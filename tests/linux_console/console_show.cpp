@@ -30,6 +30,11 @@ constexpr const char* test_line =
     R"(\033[40m  \033[41m  \033[42m  \033[43m  \033[44m  \033[45m  \033[46m  \033[47m  \033[0m\n)"
     R"(\033[1;30mX\033[31mX\033[32mX\033[33mX\033[34mX\033[35mX\033[36mX\033[37mX\033[0m\n' >/dev/tty1)";
 
+// The user's palette, not the console's default: brown (colour 3) made olive,
+// as a user's own colours may be, so that a show that puts back the default
+// palette instead of the one it found is seen.
+constexpr const char* user_palette = R"(printf '\033]P3aaaa00' >/dev/tty1)";
+
 // A clean end as the console shows it: blank in the default colours, the
 // cursor in the first column of the last row.
 constexpr const char* clean_end = R"(printf '\033[0m\033[H\033[2J\033[25;1H' >/dev/tty1)";
@@ -267,7 +272,7 @@ ShowFigures run_console_show(ConsoleMachine& machine, const ConsoleScenario& sce
     if (!scenario.font.empty() && machine.run("loadfont </fonts/" + scenario.font + ".psf") != 0) {
         throw std::runtime_error("the guest could not load " + scenario.font);
     }
-    if (machine.run(clean_end) != 0) {
+    if (machine.run(user_palette) != 0 || machine.run(clean_end) != 0) {
         throw std::runtime_error("the guest could not clear tty1");
     }
     const std::vector<ConsolePicture> clean = watch_phases(machine);

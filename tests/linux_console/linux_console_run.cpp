@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
                 for (const ScreenFigure& screen : figures.screens) {
                     exact += screen.seen && screen.differing == 0 ? 1 : 0;
                 }
-                std::cout << wanted[s].name << ": " << exact << " of " << expected.checked.size()
+                std::cout << wanted[s].name << ": " << exact << " of " << figures.screens.size()
                           << " screens exact, show " << figures.show_time.count() << " ms\n";
                 for (const ScreenFigure& screen : figures.screens) {
                     std::printf("  %-16s %7zu pixels differ%s (%lld ms)\n", screen.name.c_str(),

@@ -1,0 +1,92 @@
+// The real program on tty1 of a Linux console booted in QEMU: every screen it
+// stops at (the banner and the four prompts) is the VGA picture pixel for
+// pixel, on vgacon and on fbcon, with the VGA's font or console-setup's loaded
+// before, in the C locale, with the console's UTF-8 mode off and as
+// linux-16color; and after the end or a Ctrl-C the console is as it was: a
+// clean end, then the font, the palette, the default colours and the cursor
+// of a test line printed before.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "console_machine.hpp"
+#include "console_show.hpp"
+
+namespace cpushow::testing {
+namespace {
+
+struct ConsoleCase {
+    const char* scenario;
+    ShowEnding ending;
+};
+
+constexpr ConsoleCase console_cases[] = {
+    {"vgacon-vga-font", ShowEnding::Answered}, {"vgacon-lat15", ShowEnding::Answered},
+    {"vgacon-c-locale", ShowEnding::Answered}, {"vgacon-utf8-off", ShowEnding::Answered},
+    {"vgacon-16color", ShowEnding::Answered},  {"fbcon-vga-font", ShowEnding::Answered},
+    {"fbcon-lat15", ShowEnding::Answered},     {"vgacon-lat15", ShowEnding::CtrlC},
+    {"fbcon-lat15", ShowEnding::CtrlC},
+};
+
+void PrintTo(const ConsoleCase& test_case, std::ostream* out) {
+    *out << test_case.scenario << (test_case.ending == ShowEnding::CtrlC ? ", Ctrl-C" : "");
+}
+
+const ConsoleScenario& scenario_named(const std::string& name) {
+    for (const ConsoleScenario& scenario : console_scenarios()) {
+        if (scenario.name == name) {
+            return scenario;
+        }
+    }
+    throw std::runtime_error("no scenario " + name);
+}
+
+class LinuxConsole : public ::testing::TestWithParam<ConsoleCase> {
+protected:
+    void SetUp() override { ::signal(SIGPIPE, SIG_IGN); }
+};
+
+TEST_P(LinuxConsole, EachScreenIsTheVgaPictureAndTheConsoleComesBackAsItWas) {
+    const ConsoleCase& test_case = GetParam();
+    const ConsoleScenario& scenario = scenario_named(test_case.scenario);
+    const std::string release = installed_kernel_release();
+    ASSERT_FALSE(release.empty()) << "no kernel under /boot: scripts/install-deps.sh test";
+    const Font8x16 font = load_psf_font(default_font_path);
+    const Initramfs initramfs(CPUSHOW_BINARY, release);
+    ConsoleMachine machine(initramfs, release, machine_options(scenario));
+    const ExpectedShow expected = expected_show(read_guest_facts(machine));
+    ShowRunOptions options;
+    options.ending = test_case.ending;
+
+    const ShowFigures figures = run_console_show(machine, scenario, expected, font, options);
+
+    const std::size_t checked = test_case.ending == ShowEnding::CtrlC ? 3 : 5;
+    ASSERT_EQ(figures.screens.size(), checked);
+    for (const ScreenFigure& screen : figures.screens) {
+        EXPECT_TRUE(screen.seen && screen.differing == 0)
+            << screen.name << ": " << screen.differing << " pixels differ"
+            << (screen.seen ? "" : ", not recognised") << " after " << screen.waited.count()
+            << " ms";
+    }
+    ASSERT_TRUE(figures.exit_status.has_value()) << "the show did not end";
+    EXPECT_EQ(*figures.exit_status, test_case.ending == ShowEnding::CtrlC ? 128 + SIGINT : 0);
+    EXPECT_EQ(figures.end_differing, 0U) << "pixels that differ from a clean end";
+    EXPECT_EQ(figures.after_differing, 0U)
+        << "pixels of the test line that differ from before the show";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shows, LinuxConsole, ::testing::ValuesIn(console_cases),
+                         [](const auto& info) {
+                             std::string name = info.param.scenario;
+                             name += info.param.ending == ShowEnding::CtrlC ? "_ctrl_c" : "";
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace cpushow::testing
