@@ -30,11 +30,6 @@ constexpr const char* test_line =
     R"(\033[40m  \033[41m  \033[42m  \033[43m  \033[44m  \033[45m  \033[46m  \033[47m  \033[0m\n)"
     R"(\033[1;30mX\033[31mX\033[32mX\033[33mX\033[34mX\033[35mX\033[36mX\033[37mX\033[0m\n' >/dev/tty1)";
 
-// The user's palette, not the console's default: brown (colour 3) made olive,
-// as a user's own colours may be, so that a show that puts back the default
-// palette instead of the one it found is seen.
-constexpr const char* user_palette = R"(printf '\033]P3aaaa00' >/dev/tty1)";
-
 // A clean end as the console shows it: blank in the default colours, the
 // cursor in the first column of the last row.
 constexpr const char* clean_end = R"(printf '\033[0m\033[H\033[2J\033[25;1H' >/dev/tty1)";
@@ -208,12 +203,14 @@ ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<ConsolePict
 const std::vector<ConsoleScenario>& console_scenarios() {
     static const std::vector<ConsoleScenario> scenarios = {
         {"vgacon-vga-font", ConsoleDriver::Vga, vga_font_name},
-        {"vgacon-lat15", ConsoleDriver::Vga, console_setup_font_name},
+        {"vgacon-lat15", ConsoleDriver::Vga, console_setup_font_name, "linux", "C.UTF-8", true,
+         true},
         {"vgacon-c-locale", ConsoleDriver::Vga, vga_font_name, "linux", ""},
         {"vgacon-utf8-off", ConsoleDriver::Vga, vga_font_name, "linux", "C.UTF-8", false},
         {"vgacon-16color", ConsoleDriver::Vga, vga_font_name, "linux-16color"},
         {"fbcon-vga-font", ConsoleDriver::Framebuffer, vga_font_name},
-        {"fbcon-lat15", ConsoleDriver::Framebuffer, console_setup_font_name},
+        {"fbcon-lat15", ConsoleDriver::Framebuffer, console_setup_font_name, "linux", "C.UTF-8",
+         true, true},
     };
     return scenarios;
 }
@@ -223,6 +220,15 @@ MachineOptions machine_options(const ConsoleScenario& scenario) {
     options.driver = scenario.driver;
     if (!scenario.utf8_console) {
         options.kernel_arguments.emplace_back("vt.default_utf8=0");
+    }
+    if (scenario.user_palette) {
+        // The VGA's colours in ANSI order, but for brown (3) made olive.
+        options.kernel_arguments.emplace_back(
+            "vt.default_red=0,170,0,170,0,170,0,170,85,255,85,255,85,255,85,255");
+        options.kernel_arguments.emplace_back(
+            "vt.default_grn=0,0,170,170,0,0,170,170,85,85,255,255,85,85,255,255");
+        options.kernel_arguments.emplace_back(
+            "vt.default_blu=0,0,0,0,170,170,170,170,85,85,85,85,255,255,255,255");
     }
     return options;
 }
@@ -272,7 +278,7 @@ ShowFigures run_console_show(ConsoleMachine& machine, const ConsoleScenario& sce
     if (!scenario.font.empty() && machine.run("loadfont </fonts/" + scenario.font + ".psf") != 0) {
         throw std::runtime_error("the guest could not load " + scenario.font);
     }
-    if (machine.run(user_palette) != 0 || machine.run(clean_end) != 0) {
+    if (machine.run(clean_end) != 0) {
         throw std::runtime_error("the guest could not clear tty1");
     }
     const std::vector<ConsolePicture> clean = watch_phases(machine);

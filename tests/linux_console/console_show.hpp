@@ -29,6 +29,10 @@ struct ConsoleScenario {
     std::string term = "linux";
     std::string lang = "C.UTF-8";  // "": unset
     bool utf8_console = true;      // false: booted with vt.default_utf8=0
+    // The console's palette the user's own, not the VGA's: booted with the
+    // kernel's default colours set (vt.default_red and the rest), as a
+    // palette loaded at boot (setvtrgb) sets them, with brown made olive.
+    bool user_palette = false;
 };
 
 // The scenarios of the console's tests, by name.

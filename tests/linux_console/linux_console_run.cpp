@@ -18,7 +18,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "console_machine.hpp"
@@ -36,7 +36,8 @@ int usage() {
 }
 
 bool boots_alike(const ConsoleScenario& a, const ConsoleScenario& b) {
-    return a.driver == b.driver && a.utf8_console == b.utf8_console;
+    return a.driver == b.driver && a.utf8_console == b.utf8_console &&
+           a.user_palette == b.user_palette;
 }
 
 }  // namespace
