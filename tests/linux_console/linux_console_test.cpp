@@ -88,5 +88,32 @@ INSTANTIATE_TEST_SUITE_P(Shows, LinuxConsole, ::testing::ValuesIn(console_cases)
                              return name;
                          });
 
+// What the start-up fence may send a Linux console: a DCS string (here
+// DECRQSS, "ESC P $ q m ESC \\") shows nothing there and is not answered, on
+// Debian 12's kernel; a device attributes query in the same write is.
+TEST(LinuxConsoleRules, ADcsStringShowsNothingAndGetsNoAnswer) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string release = installed_kernel_release();
+    ASSERT_FALSE(release.empty()) << "no kernel under /boot: scripts/install-deps.sh test";
+    const Initramfs initramfs(CPUSHOW_BINARY, release);
+    ConsoleMachine machine(initramfs, release, {});
+    // The cursor hidden, so that the two pictures do not depend on its blink.
+    const std::string start = R"(printf '\033[?25l\033[H\033[2J' >/dev/tty1; )";
+    // tty1 held open from the write to the read, or its answers are dropped;
+    // raw, so that they are read as they come and not echoed.
+    ASSERT_EQ(machine.run(start + R"({ stty raw -echo <&3; printf 'A\033P$qm\033\\B\033[c' >&3; )"
+                                  R"(timeout 1 cat <&3 | od -An -c; } 3<>/dev/tty1)"),
+              0);
+    std::string answers;
+    for (const std::string& line : machine.output()) {
+        answers += line;
+    }
+    EXPECT_EQ(answers.find('$'), std::string::npos) << answers;
+    EXPECT_NE(answers.find("[   ?   6   c"), std::string::npos) << answers;
+    const ConsolePicture with_dcs = machine.screendump();
+    ASSERT_EQ(machine.run(start + R"(printf 'AB' >/dev/tty1)"), 0);
+    EXPECT_EQ(differing_pixels(machine.screendump(), with_dcs), 0U);
+}
+
 }  // namespace
 }  // namespace cpushow::testing
