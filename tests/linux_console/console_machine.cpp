@@ -121,7 +121,7 @@ ConsoleMachine::ConsoleMachine(const Initramfs& initramfs, const std::string& ke
         append += " " + word;
     }
     std::vector<std::string> arguments = {
-        "qemu-system-x86_64", "-nodefaults", "-no-user-config", "-accel", "tcg", "-m", "256",
+        "qemu-system-x86_64", "-nodefaults", "-no-user-config", "-accel", "tcg", "-m", "512",
         "-smp", "1", "-vga", "std",
         // The display's EDID prefers 1024x768 (QEMU's own default is
         // 1280x800), the mode the bochs driver then sets for fbcon.
