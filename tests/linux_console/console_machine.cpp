@@ -242,16 +242,20 @@ std::optional<std::string> ConsoleMachine::wait_for_line(std::string_view prefix
 
 std::optional<int> ConsoleMachine::run(std::string_view command, std::chrono::milliseconds bound) {
     output_.clear();
-    std::string line(command);
-    line += '\n';
-    if (!write_all(serial_in_.get(), line)) {
-        throw std::runtime_error("the guest's serial line is closed");
-    }
+    send(command);
     const std::optional<std::string> status = wait_for_line("cpushow-done ", bound);
     if (!status) {
         return std::nullopt;
     }
     return std::atoi(status->c_str());
+}
+
+void ConsoleMachine::send(std::string_view command) {
+    std::string line(command);
+    line += '\n';
+    if (!write_all(serial_in_.get(), line)) {
+        throw std::runtime_error("the guest's serial line is closed");
+    }
 }
 
 std::string ConsoleMachine::qmp_command(const std::string& json) {

@@ -74,6 +74,11 @@ public:
                            std::chrono::milliseconds bound = std::chrono::seconds(30));
     const std::vector<std::string>& output() const { return output_; }
 
+    // Sends a shell command without waiting for it: the guest runs it in
+    // its shell's foreground (no background job's ignored SIGINT), and answers
+    // "cpushow-done STATUS" when it ends; until then no other command runs.
+    void send(std::string_view command);
+
     // Waits for a line the guest prints that starts with `prefix`; the rest
     // of it, or none within the bound.
     std::optional<std::string> wait_for_line(std::string_view prefix,

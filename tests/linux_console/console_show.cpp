@@ -86,12 +86,14 @@ ConsolePicture picture_of(const TextScreen& screen, ConsoleDriver driver, const 
 }
 
 std::string start_command(const ConsoleScenario& scenario) {
-    std::string command = "(setsid -c env -i PATH=/bin HOME=/root TERM=" + scenario.term;
+    // In the guest shell's foreground: a job it put in the background would
+    // start with SIGINT ignored, and the show keeps a signal ignored on entry.
+    std::string command = "setsid -c env -i PATH=/bin HOME=/root TERM=" + scenario.term;
     if (!scenario.lang.empty()) {
         command += " LANG=" + scenario.lang;
     }
     // The show's stderr is the console too, as at a login.
-    command += " /bin/cpushow </dev/tty1 >/dev/tty1 2>&1; echo cpushow-ended $?) &";
+    command += " /bin/cpushow </dev/tty1 >/dev/tty1 2>&1; echo cpushow-ended $?";
     return command;
 }
 
@@ -296,9 +298,7 @@ ShowFigures run_console_show(ConsoleMachine& machine, const ConsoleScenario& sce
 
     ShowFigures figures;
     const auto started = Clock::now();
-    if (machine.run(start_command(scenario)) != 0) {
-        throw std::runtime_error("the guest could not start the show");
-    }
+    machine.send(start_command(scenario));
     for (std::size_t k = 0; k < expected.checked.size(); ++k) {
         // The screens around this one: from the one checked before (or the
         // test line, before the first) to the next.
@@ -337,6 +337,13 @@ ShowFigures run_console_show(ConsoleMachine& machine, const ConsoleScenario& sce
     }
     if (const auto status = machine.wait_for_line("cpushow-ended ", options.screen_bound)) {
         figures.exit_status = std::atoi(status->c_str());
+    } else {
+        // Ended for it, so that the guest's shell takes commands again.
+        machine.press({"ctrl", "backslash"});
+        machine.wait_for_line("cpushow-ended ", options.screen_bound);
+    }
+    if (!machine.wait_for_line("cpushow-done ", options.screen_bound)) {
+        throw std::runtime_error("the guest's shell did not come back after the show");
     }
     figures.show_time = since(started);
 

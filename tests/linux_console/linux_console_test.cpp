@@ -44,12 +44,12 @@ const ConsoleScenario& scenario_named(const std::string& name) {
     throw std::runtime_error("no scenario " + name);
 }
 
-class LinuxConsole : public ::testing::TestWithParam<ConsoleCase> {
+class BootedConsole : public ::testing::TestWithParam<ConsoleCase> {
 protected:
     void SetUp() override { ::signal(SIGPIPE, SIG_IGN); }
 };
 
-TEST_P(LinuxConsole, EachScreenIsTheVgaPictureAndTheConsoleComesBackAsItWas) {
+TEST_P(BootedConsole, EachScreenIsTheVgaPictureAndTheConsoleComesBackAsItWas) {
     const ConsoleCase& test_case = GetParam();
     const ConsoleScenario& scenario = scenario_named(test_case.scenario);
     const std::string release = installed_kernel_release();
@@ -78,7 +78,7 @@ TEST_P(LinuxConsole, EachScreenIsTheVgaPictureAndTheConsoleComesBackAsItWas) {
         << "pixels of the test line that differ from before the show";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shows, LinuxConsole, ::testing::ValuesIn(console_cases),
+INSTANTIATE_TEST_SUITE_P(Shows, BootedConsole, ::testing::ValuesIn(console_cases),
                          [](const auto& info) {
                              std::string name = info.param.scenario;
                              name += info.param.ending == ShowEnding::CtrlC ? "_ctrl_c" : "";
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Shows, LinuxConsole, ::testing::ValuesIn(console_cases)
 // What the start-up fence may send a Linux console: a DCS string (here
 // DECRQSS, "ESC P $ q m ESC \\") shows nothing there and is not answered, on
 // Debian 12's kernel; a device attributes query in the same write is.
-TEST(LinuxConsoleRules, ADcsStringShowsNothingAndGetsNoAnswer) {
+TEST(BootedConsoleRules, ADcsStringShowsNothingAndGetsNoAnswer) {
     ::signal(SIGPIPE, SIG_IGN);
     const std::string release = installed_kernel_release();
     ASSERT_FALSE(release.empty()) << "no kernel under /boot: scripts/install-deps.sh test";
