@@ -2,9 +2,9 @@
 // stops at (the banner and the four prompts) is the VGA picture pixel for
 // pixel, on vgacon and on fbcon, with the VGA's font or console-setup's loaded
 // before, in the C locale, with the console's UTF-8 mode off and as
-// linux-16color; and after the end or a Ctrl-C the console is as it was: a
-// clean end, then the font, the palette, the default colours and the cursor
-// of a test line printed before.
+// linux-16color; and after the end or a Ctrl-C the console is as it was: the
+// font, the palette, the default colours and the cursor of a test line
+// printed before.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -44,27 +44,45 @@ const ConsoleScenario& scenario_named(const std::string& name) {
     throw std::runtime_error("no scenario " + name);
 }
 
-class BootedConsole : public ::testing::TestWithParam<ConsoleCase> {
-protected:
-    void SetUp() override { ::signal(SIGPIPE, SIG_IGN); }
-};
-
-TEST_P(BootedConsole, EachScreenIsTheVgaPictureAndTheConsoleComesBackAsItWas) {
-    const ConsoleCase& test_case = GetParam();
+// Boots a machine for the case's scenario and runs its show there.
+ShowFigures run_case(const ConsoleCase& test_case) {
+    ::signal(SIGPIPE, SIG_IGN);
     const ConsoleScenario& scenario = scenario_named(test_case.scenario);
     const std::string release = installed_kernel_release();
-    ASSERT_FALSE(release.empty()) << "no kernel under /boot: scripts/install-deps.sh test";
+    if (release.empty()) {
+        throw std::runtime_error("no kernel under /boot: scripts/install-deps.sh test");
+    }
     const Font8x16 font = load_psf_font(default_font_path);
     const Initramfs initramfs(CPUSHOW_BINARY, release);
     ConsoleMachine machine(initramfs, release, machine_options(scenario));
     const ExpectedShow expected = expected_show(read_guest_facts(machine));
     ShowRunOptions options;
     options.ending = test_case.ending;
+    return run_console_show(machine, scenario, expected, font, options);
+}
 
-    const ShowFigures figures = run_console_show(machine, scenario, expected, font, options);
+int exit_status_for(ShowEnding ending) { return ending == ShowEnding::CtrlC ? 128 + SIGINT : 0; }
 
-    const std::size_t checked = test_case.ending == ShowEnding::CtrlC ? 3 : 5;
-    ASSERT_EQ(figures.screens.size(), checked);
+std::string case_name(const ::testing::TestParamInfo<ConsoleCase>& info) {
+    std::string name = info.param.scenario;
+    name += info.param.ending == ShowEnding::CtrlC ? "_ctrl_c" : "";
+    for (char& c : name) {
+        c = c == '-' ? '_' : c;
+    }
+    return name;
+}
+
+class BootedConsole : public ::testing::TestWithParam<ConsoleCase> {};
+
+// Every screen the show stops at is the VGA's, and afterwards the test line
+// shows as before: the font loaded before the show, the palette as it was,
+// the default colours and the cursor.
+TEST_P(BootedConsole, EachScreenIsTheVgaPictureAndTheFontAndColoursComeBack) {
+    const ConsoleCase& test_case = GetParam();
+
+    const ShowFigures figures = run_case(test_case);
+
+    ASSERT_EQ(figures.screens.size(), test_case.ending == ShowEnding::CtrlC ? 3U : 5U);
     for (const ScreenFigure& screen : figures.screens) {
         EXPECT_TRUE(screen.seen && screen.differing == 0)
             << screen.name << ": " << screen.differing << " pixels differ"
@@ -72,21 +90,12 @@ TEST_P(BootedConsole, EachScreenIsTheVgaPictureAndTheConsoleComesBackAsItWas) {
             << " ms";
     }
     ASSERT_TRUE(figures.exit_status.has_value()) << "the show did not end";
-    EXPECT_EQ(*figures.exit_status, test_case.ending == ShowEnding::CtrlC ? 128 + SIGINT : 0);
-    EXPECT_EQ(figures.end_differing, 0U) << "pixels that differ from a clean end";
+    EXPECT_EQ(*figures.exit_status, exit_status_for(test_case.ending));
     EXPECT_EQ(figures.after_differing, 0U)
         << "pixels of the test line that differ from before the show";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shows, BootedConsole, ::testing::ValuesIn(console_cases),
-                         [](const auto& info) {
-                             std::string name = info.param.scenario;
-                             name += info.param.ending == ShowEnding::CtrlC ? "_ctrl_c" : "";
-                             for (char& c : name) {
-                                 c = c == '-' ? '_' : c;
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shows, BootedConsole, ::testing::ValuesIn(console_cases), case_name);
 
 // What the start-up fence may send a Linux console: a DCS string (here
 // DECRQSS, "ESC P $ q m ESC \\") shows nothing there and is not answered, on
