@@ -34,8 +34,10 @@ constexpr const char* test_line =
 // cursor in the first column of the last row.
 constexpr const char* clean_end = R"(printf '\033[0m\033[H\033[2J\033[25;1H' >/dev/tty1)";
 
-// The show's pause before each prompt.
+// The show's pause before each prompt, and how long the banner must stay
+// the same to count as drawn, well inside the 2.7 s it shows.
 constexpr std::chrono::milliseconds prompt_pause{2000};
+constexpr std::chrono::milliseconds banner_settle{500};
 
 // How long the test line is watched for every phase of the cursor's blink.
 constexpr std::chrono::milliseconds blink_watch{1600};
@@ -134,21 +136,28 @@ std::size_t watch_for_phases(ConsoleMachine& machine, const std::vector<ConsoleP
     return *std::max_element(nearest.begin(), nearest.end());
 }
 
+// A screen the console may show: its picture and its cells' colours, both
+// made before the show starts, as making them takes longer than some screens
+// stay (seconds in a sanitized build).
+struct Candidate {
+    const ConsolePicture* picture;
+    const std::vector<std::uint64_t>* colours;
+};
+
 // Watches the console until it shows the checked screen `target` exactly, or
 // the bound passes. A dump counts as the target's when, of the screens the
 // show presents around it (from the previous checked screen to the next), the
 // target's has the most cells in the same colours: so a console that draws it
 // in another font, or wrongly, is still measured when it draws it, not
 // before or after. Where it is not exact, it counts as drawn once it has
-// stayed the same for `settle`.
-ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<ConsolePicture>& around,
+// stayed the same for `settle`; a screen that waits for a key, once the
+// console has stayed the same for twice that, recognised or not.
+ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<Candidate>& around,
                           std::size_t target, std::chrono::milliseconds bound,
-                          std::chrono::milliseconds settle, ConsolePicture& shown) {
-    std::vector<std::vector<std::uint64_t>> colours;
-    colours.reserve(around.size());
-    for (const ConsolePicture& picture : around) {
-        colours.push_back(cell_colours(picture));
-    }
+                          std::chrono::milliseconds settle, bool waits_for_key,
+                          ConsolePicture& shown) {
+    const ConsolePicture& wanted = *around[target].picture;
+    const std::vector<std::uint64_t>& wanted_colours = *around[target].colours;
     ScreenFigure figure;
     const auto start = Clock::now();
     std::size_t best = std::numeric_limits<std::size_t>::max();
@@ -159,17 +168,17 @@ ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<ConsolePict
         if (dump != previous) {
             unchanged_since = Clock::now();
         }
-        const std::size_t differing = differing_pixels(dump, around[target]);
+        const std::size_t differing = differing_pixels(dump, wanted);
         const std::vector<std::uint64_t> dump_colours = cell_colours(dump);
-        const std::size_t target_cells = differing_cells(dump_colours, colours[target]);
+        const std::size_t target_cells = differing_cells(dump_colours, wanted_colours);
         // No other screen nearer, by cells in other colours and then by
         // pixels (a prompt and the screen just before it differ in one row).
         bool nearest = true;
         for (std::size_t i = 0; i < around.size() && nearest && differing != 0; ++i) {
-            const std::size_t other_cells = differing_cells(dump_colours, colours[i]);
-            nearest =
-                i == target || target_cells < other_cells ||
-                (target_cells == other_cells && differing <= differing_pixels(dump, around[i]));
+            const std::size_t other_cells = differing_cells(dump_colours, *around[i].colours);
+            nearest = i == target || target_cells < other_cells ||
+                      (target_cells == other_cells &&
+                       differing <= differing_pixels(dump, *around[i].picture));
         }
         if (nearest) {
             figure.seen = true;
@@ -184,7 +193,7 @@ ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<ConsolePict
         // A prompt so wrongly drawn that it looks like another screen: the
         // console has stayed the same for longer than the show's pause, so
         // the show waits for a key. It is measured as it is.
-        if (!figure.seen && settle.count() > 0 && since(unchanged_since) >= 2 * settle) {
+        if (!figure.seen && waits_for_key && since(unchanged_since) >= 2 * settle) {
             best = differing;
             shown = dump;
             break;
@@ -193,7 +202,7 @@ ScreenFigure watch_screen(ConsoleMachine& machine, const std::vector<ConsolePict
     }
     if (best == std::numeric_limits<std::size_t>::max()) {
         shown = previous;  // to look at: what the console showed instead
-        best = around[target].pixels.size();
+        best = wanted.pixels.size();
     }
     figure.differing = best;
     figure.waited = since(start);
@@ -290,11 +299,21 @@ ShowFigures run_console_show(ConsoleMachine& machine, const ConsoleScenario& sce
     const std::vector<ConsolePicture> before = watch_phases(machine);
     save(options.save_folder, prefix + "-line-before", before.front());
 
+    // Every screen the show presents, and last the test line it starts on.
     std::vector<ConsolePicture> pictures;
-    pictures.reserve(expected.presentations.size());
+    pictures.reserve(expected.presentations.size() + 1);
     for (const TextScreen& screen : expected.presentations) {
         pictures.push_back(picture_of(screen, scenario.driver, vga_font));
     }
+    pictures.push_back(before.front());
+    std::vector<std::vector<std::uint64_t>> colours;
+    colours.reserve(pictures.size());
+    for (const ConsolePicture& picture : pictures) {
+        colours.push_back(cell_colours(picture));
+    }
+    auto candidate = [&](std::size_t index) {
+        return Candidate{&pictures[index], &colours[index]};
+    };
 
     ShowFigures figures;
     const auto started = Clock::now();
@@ -302,24 +321,28 @@ ShowFigures run_console_show(ConsoleMachine& machine, const ConsoleScenario& sce
     for (std::size_t k = 0; k < expected.checked.size(); ++k) {
         // The screens around this one: from the one checked before (or the
         // test line, before the first) to the next.
-        const std::size_t first = k == 0 ? 0 : expected.checked[k - 1];
-        const std::size_t last =
-            k + 1 < expected.checked.size() ? expected.checked[k + 1] : pictures.size() - 1;
-        std::vector<ConsolePicture> around(
-            pictures.begin() + static_cast<std::ptrdiff_t>(first),
-            pictures.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-        const std::size_t target = expected.checked[k] - first;
+        std::vector<Candidate> around;
         if (k == 0) {
-            around.insert(around.begin(), before.front());
+            around.push_back(candidate(pictures.size() - 1));
+        }
+        const std::size_t first = k == 0 ? 0 : expected.checked[k - 1];
+        const std::size_t last = k + 1 < expected.checked.size()
+                                     ? expected.checked[k + 1]
+                                     : expected.presentations.size() - 1;
+        const std::size_t target = around.size() + expected.checked[k] - first;
+        for (std::size_t i = first; i <= last; ++i) {
+            around.push_back(candidate(i));
         }
         ConsolePicture shown;
-        // A prompt drawn wrongly can look like the screen before it, which
+        // The console may be caught drawing a frame: the banner, which stays
+        // for the show's first pause, counts once it has stayed a moment. A
+        // prompt drawn wrongly can look like the screen before it, which
         // stays for the show's pause before each prompt: a key pressed then
         // would come early.
         const std::chrono::milliseconds settle =
-            k == 0 ? std::chrono::milliseconds(0) : prompt_pause + std::chrono::milliseconds(500);
-        ScreenFigure figure = watch_screen(machine, around, k == 0 ? target + 1 : target,
-                                           options.screen_bound, settle, shown);
+            k == 0 ? banner_settle : prompt_pause + std::chrono::milliseconds(500);
+        ScreenFigure figure =
+            watch_screen(machine, around, target, options.screen_bound, settle, k > 0, shown);
         figure.name = expected.names[k];
         figures.screens.push_back(figure);
         std::string file = prefix + "-" + expected.names[k];
