@@ -31,8 +31,8 @@ constexpr const char* test_line =
     R"(\033[1;30mX\033[31mX\033[32mX\033[33mX\033[34mX\033[35mX\033[36mX\033[37mX\033[0m\n' >/dev/tty1)";
 
 // A clean end as the console shows it: blank in the default colours, the
-// cursor in the first column of the last row.
-constexpr const char* clean_end = R"(printf '\033[0m\033[H\033[2J\033[25;1H' >/dev/tty1)";
+// cursor in the first column of the console's last row (row 48 on fbcon).
+constexpr const char* clean_end = R"(printf '\033[0m\033[H\033[2J\033[999;1H' >/dev/tty1)";
 
 // The show's pause before each prompt, and how long the banner must stay
 // the same to count as drawn, well inside the 2.7 s it shows.

@@ -2,9 +2,9 @@
 // stops at (the banner and the four prompts) is the VGA picture pixel for
 // pixel, on vgacon and on fbcon, with the VGA's font or console-setup's loaded
 // before, in the C locale, with the console's UTF-8 mode off and as
-// linux-16color; and after the end or a Ctrl-C the console is as it was: the
-// font, the palette, the default colours and the cursor of a test line
-// printed before.
+// linux-16color; and after the end or a Ctrl-C the console is as it was: a
+// clean end, then the font, the palette, the default colours and the cursor
+// of a test line printed before.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -96,6 +96,30 @@ TEST_P(BootedConsole, EachScreenIsTheVgaPictureAndTheFontAndColoursComeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, BootedConsole, ::testing::ValuesIn(console_cases), case_name);
+
+constexpr ConsoleCase ending_cases[] = {
+    {"vgacon-vga-font", ShowEnding::Answered},
+    {"fbcon-vga-font", ShowEnding::Answered},
+    {"vgacon-lat15", ShowEnding::CtrlC},
+    {"fbcon-lat15", ShowEnding::CtrlC},
+};
+
+class BootedConsoleEnd : public ::testing::TestWithParam<ConsoleCase> {};
+
+// The console has no alternate screen: at the end and at a Ctrl-C the show's
+// last frame is erased in the default colours, the cursor shown in the first
+// column of the last row, as the console would show it cleared by hand.
+TEST_P(BootedConsoleEnd, ErasesTheLastFrameInTheDefaultColoursWithTheCursorBelow) {
+    const ConsoleCase& test_case = GetParam();
+
+    const ShowFigures figures = run_case(test_case);
+
+    ASSERT_TRUE(figures.exit_status.has_value()) << "the show did not end";
+    EXPECT_EQ(*figures.exit_status, exit_status_for(test_case.ending));
+    EXPECT_EQ(figures.end_differing, 0U) << "pixels that differ from a clean end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shows, BootedConsoleEnd, ::testing::ValuesIn(ending_cases), case_name);
 
 // What the start-up fence may send a Linux console: a DCS string (here
 // DECRQSS, "ESC P $ q m ESC \\") shows nothing there and is not answered, on
