@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -146,6 +147,7 @@ ConsoleMachine::ConsoleMachine(const Initramfs& initramfs, const std::string& ke
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     qemu_ = ::fork();
     if (qemu_ < 0) {
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -157,6 +159,12 @@ ConsoleMachine::ConsoleMachine(const Initramfs& initramfs, const std::string& ke
         ::dup2(err >= 0 ? err : child_out.get(), 2);
         // Its own process group: a Ctrl-C at the test's terminal is the test's.
         ::setpgid(0, 0);
+        // Ended with the test, even one killed for its time, never left
+        // running its guest.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
