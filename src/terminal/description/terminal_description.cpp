@@ -103,6 +103,10 @@ TerminalDescription read_terminal_description(const std::string& name) {
     int error = 0;
     // The description is only read: its file descriptor is never written to.
     if (setupterm(name.c_str(), -1, &error) != OK) {
+        // A hard-copy terminal's description is read and kept all the same.
+        if (cur_term != nullptr) {
+            del_curterm(cur_term);
+        }
         // 1: a hard-copy terminal (or a generic type with cup after all),
         // which the library will not drive; 0 and a description: a generic type.
         description.found = error == 1 || (error == 0 && has_description(name));
