@@ -17,8 +17,6 @@
 namespace cpushow::testing {
 namespace {
 
-constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
-                                          "contact_prompt"};
 // How the prompt is seen by libvterm, which waits for it: light cyan letters,
 // bold on the console.
 constexpr Presentation console_prompt{ColourDepth::Colours8, GlyphSet::Utf8};

@@ -19,8 +19,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
-                                          "contact_prompt"};
 constexpr std::string_view prompt_words = "PRESS: A Key to Continue...";
 
 // Where the pane differs from `wanted`: every cell's glyph (a full block and

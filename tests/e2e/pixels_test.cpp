@@ -33,8 +33,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
-                                          "contact_prompt"};
 constexpr int cell_width = 10;
 constexpr int cell_height = 20;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "e2e/golden_run.hpp"
 #include "e2e/pty_session.hpp"
 #include "e2e/rendition_reporting_terminal.hpp"
 #include "e2e/show_screens.hpp"
@@ -15,29 +16,12 @@ namespace {
 
 using Answers = RenditionReportingTerminal::Answers;
 
-constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
-                                          "contact_prompt"};
-
 TerminalEnvironment environment_of(const char* term, std::vector<std::string> others = {}) {
     TerminalEnvironment environment;
     environment.term = term;
     environment.colorterm = "";  // as xterm leaves it, and ssh
     environment.others = std::move(others);
     return environment;
-}
-
-// Every prompt shows its golden screen at `presentation`, and the terminal
-// is given back once the last is answered.
-void runs_through_its_golden_screens(PtySession& session, const Presentation& presentation) {
-    for (const char* name : prompt_screens) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(wait_for_next_prompt(session, presentation));
-        EXPECT_EQ(screen_difference(session.screen(), golden_for_this_machine(name), presentation),
-                  "");
-        session.send("k");
-    }
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
-    EXPECT_EQ(given_back_faults(session), "");
 }
 
 // The SGR sequences in `bytes` that choose a colour (30-49, 90-107), one a line.

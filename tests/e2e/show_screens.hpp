@@ -16,6 +16,10 @@
 // VtermScreen.
 namespace cpushow::testing {
 
+// The golden screens of the four prompts, in the order the show reaches them.
+inline constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
+                                                 "contact_prompt"};
+
 // One cell of the show's 80x25 screen.
 struct ShowCell {
     std::uint8_t code = 32;

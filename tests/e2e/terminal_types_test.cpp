@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/golden_run.hpp"
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
 #include "e2e/terminal_checks.hpp"
@@ -22,9 +23,6 @@ namespace {
 // screen-256color's line-drawing characters (its acsc).
 constexpr std::string_view screen_line_drawing =
     "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
-
-constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
-                                          "contact_prompt"};
 
 TerminalEnvironment environment_of(const char* term, const char* colorterm = "",
                                    std::vector<std::string> others = {}) {
@@ -75,20 +73,6 @@ bool chooses_colour(std::string_view parameters) {
     return std::any_of(values.begin(), values.end(), [](int value) {
         return (value >= 30 && value <= 49) || (value >= 90 && value <= 107);
     });
-}
-
-// Steps through the show to the end, answering each prompt: true when every
-// prompt showed its golden screen at `presentation`.
-void runs_through_its_golden_screens(PtySession& session, const Presentation& presentation) {
-    for (const char* name : prompt_screens) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(wait_for_next_prompt(session, presentation));
-        EXPECT_EQ(screen_difference(session.screen(), golden_for_this_machine(name), presentation),
-                  "");
-        session.send("k");
-    }
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
-    EXPECT_EQ(given_back_faults(session), "");
 }
 
 struct DescribedCase {

@@ -11,9 +11,6 @@
 namespace cpushow::testing {
 namespace {
 
-constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
-                                          "contact_prompt"};
-
 struct ShowCase {
     const char* name;
     int rows;

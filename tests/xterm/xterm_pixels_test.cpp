@@ -34,8 +34,6 @@
 namespace cpushow::testing {
 namespace {
 
-constexpr const char* prompt_screens[] = {"title_prompt", "pattern_prompt", "report_prompt",
-                                          "contact_prompt"};
 // xterm's "fixed" font has cells of 6x13: 130x35 of them hold the picture at
 // scale 1 above the last row.
 constexpr int rows = 35;
