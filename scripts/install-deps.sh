@@ -37,6 +37,7 @@ test=(
   binutils                    # readelf: the program's needed libraries, checked
   xterm tmux                  # the pixels' tests: sixel in a VT340 xterm, text in tmux
   kitty                       # the keyboard protocol's last release, in a real terminal that sends it
+  mlterm                      # a terminal whose description says 8 colours and whose answers prove 256
   # The Linux console's tests boot a console in QEMU (TCG) and read it back by
   # screendumps: Debian's own kernel (its package installs in a plain root,
   # running an initramfs hook whose image the tests do not use; the bochs DRM

@@ -22,11 +22,10 @@
 
 #include "e2e/pty_session.hpp"
 #include "e2e/show_screens.hpp"
+#include "screenshot.hpp"
 #include "support/picture_screens.hpp"
 // Xlib after the rest: its macros (None) clash with names there.
 // clang-format off
-#include "x_display.hpp"
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // clang-format on
@@ -44,13 +43,6 @@ constexpr int cell_height = 13;
 constexpr int largest_offset = 16;
 
 bool have_xterm() { return std::system("command -v xterm >/dev/null 2>&1") == 0; }
-
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
 
 // xterm running `cpushow --pixels` (or the arguments given) through a shell
 // that keeps its exit code and what it said on stderr.
@@ -97,29 +89,7 @@ public:
     XtermRun(const XtermRun&) = delete;
     XtermRun& operator=(const XtermRun&) = delete;
 
-    Screenshot capture() const {
-        Display* x = display_.connection();
-        const Window root = DefaultRootWindow(x);
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(x, root, &attributes);
-        struct ImageRelease {
-            void operator()(XImage* image) const { XDestroyImage(image); }
-        };
-        const std::unique_ptr<XImage, ImageRelease> image(
-            XGetImage(x, root, 0, 0, static_cast<unsigned>(attributes.width),
-                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
-        Screenshot shot{attributes.width, attributes.height, {}};
-        shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
-        for (int y = 0; y < shot.height; ++y) {
-            for (int x_at = 0; x_at < shot.width; ++x_at) {
-                const unsigned long pixel = XGetPixel(image.get(), x_at, y);
-                shot.pixels.push_back({static_cast<std::uint8_t>((pixel >> 16) & 0xFF),
-                                       static_cast<std::uint8_t>((pixel >> 8) & 0xFF),
-                                       static_cast<std::uint8_t>(pixel & 0xFF)});
-            }
-        }
-        return shot;
-    }
+    Screenshot capture() const { return capture_screen(display_); }
 
     // Where xterm shows `wanted` (a screen of columns x rows cells) exactly,
     // searched for over the offsets xterm may use; none when it does not.
@@ -252,40 +222,6 @@ TEST(XtermPixels, PlainXtermRunsTheShowAsTextAndSaysSo) {
               "graphics protocol), so the show ran as text\n");
 }
 
-// Where an 80x25 xterm's cells at (dx, dy) are not in the golden screen's
-// exact VGA colours: each cell's pixels all its background's, or its
-// foreground's where the glyph is drawn (the whole cell for a steady full
-// block, none for a glyph in its own background). The number of cells that
-// differ, the first of them named.
-std::pair<int, std::string> cells_off_vga(const Screenshot& shot, int dx, int dy,
-                                          const ShowScreen& wanted) {
-    int off = 0;
-    std::string first;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            const ShowCell& cell = wanted.at(row, column);
-            const Rgb foreground =
-                vga_palette[static_cast<std::size_t>(foreground_of(cell.attribute))];
-            const Rgb background =
-                vga_palette[static_cast<std::size_t>(background_of(cell.attribute))];
-            const bool block = cell.code == 219 && !blinks(cell.attribute);
-            bool exact = true;
-            for (int y = 0; y < cell_height && exact; ++y) {
-                for (int x = 0; x < cell_width && exact; ++x) {
-                    const Rgb pixel = shot.at(dx + (column - 1) * cell_width + x,
-                                              dy + (row - 1) * cell_height + y);
-                    exact =
-                        block ? pixel == foreground : pixel == background || pixel == foreground;
-                }
-            }
-            if (!exact && off++ == 0) {
-                first = "screen " + std::to_string(row) + "," + std::to_string(column);
-            }
-        }
-    }
-    return {off, first};
-}
-
 class XtermText : public ::testing::TestWithParam<const char*> {};
 
 // xterm says 256 colours (xterm-256color) or 8 (xterm) and sets no
@@ -309,7 +245,8 @@ TEST_P(XtermText, ShowsEveryPromptInTheVgasExactColours) {
                     if (dx + 80 * cell_width > shot.width || dy + 25 * cell_height > shot.height) {
                         continue;
                     }
-                    const auto found = cells_off_vga(shot, dx, dy, wanted);
+                    const auto found =
+                        cells_off_vga(shot, dx, dy, wanted, {cell_width, cell_height});
                     best = std::min(best, found);
                     shown = found.first == 0;
                 }

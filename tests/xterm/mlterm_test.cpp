@@ -1,0 +1,199 @@
+// The real program in mlterm 3.9 on a virtual X server of the test's own,
+// with the description mlterm gives itself (TERM=mlterm: 8 colours, bright
+// ones by bold, and mlterm draws bold half blocks without brightening them)
+// and no COLORTERM. Its status answers prove 256 colours, not 24 bits (it
+// keeps a 24-bit colour near one of its 256 as that one), so every prompt
+// shows each VGA colour as the nearest of 256, cell by cell: none of the
+// heading box's bold white drawn light grey.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "e2e/pty_session.hpp"
+#include "e2e/show_screens.hpp"
+#include "screenshot.hpp"
+#include "support/picture_screens.hpp"
+// Xlib after the rest: its macros (None) clash with names there.
+// clang-format off
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+
+namespace cpushow::testing {
+namespace {
+
+// misc-fixed at 13 pixels, mlterm's X core font of that size: cells of 7x13.
+constexpr CellPixels cell{7, 13};
+// mlterm's inner border, and room for another.
+constexpr int largest_offset = 8;
+
+bool have_mlterm() { return std::system("command -v mlterm >/dev/null 2>&1") == 0; }
+
+// mlterm running the program with `program_arguments` through a shell that
+// keeps its exit code, with a home of its own (mlterm writes there).
+class MltermRun {
+public:
+    MltermRun(VirtualDisplay& display, const std::string& program_arguments,
+              const std::string& geometry)
+        : display_(display),
+          folder_(std::filesystem::temp_directory_path() /
+                  ("cpushow-mlterm-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(folder_);
+        const std::string command = "'" + program_binary() + "' " + program_arguments + " 2>'" +
+                                    (folder_ / "stderr").string() + "'; echo $? >'" +
+                                    (folder_ / "status").string() + "'";
+        // Bitmap glyphs in the X core font (Debian's configuration asks for
+        // anti-aliased ones), no scroll bar, UTF-8, and no restart of its own.
+        std::vector<std::string> arguments = {"mlterm",
+                                              "--display",
+                                              display.name(),
+                                              "--aa=false",
+                                              "--type=xcore",
+                                              "-w",
+                                              "13",
+                                              "-E",
+                                              "UTF-8",
+                                              "-g",
+                                              geometry,
+                                              "--sb=false",
+                                              "-y",
+                                              "mlterm",
+                                              "--logmsg=false",
+                                              "--restart=false",
+                                              "-e",
+                                              "sh",
+                                              "-c",
+                                              command};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            argv.reserve(arguments.size() + 1);
+            for (std::string& argument : arguments) {
+                argv.push_back(argument.data());
+            }
+            argv.push_back(nullptr);
+            ::unsetenv("COLORTERM");  // mlterm sets none: the show must not be told
+            ::setenv("HOME", folder_.c_str(), 1);
+            ::setenv("LANG", "C.UTF-8", 1);
+            ::execvp("mlterm", argv.data());
+            ::_exit(127);
+        }
+    }
+    ~MltermRun() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    MltermRun(const MltermRun&) = delete;
+    MltermRun& operator=(const MltermRun&) = delete;
+
+    Screenshot capture() const { return capture_screen(display_); }
+
+    void press_space() const {
+        Display* x = display_.connection();
+        // No window manager: the keyboard follows the pointer into mlterm.
+        XTestFakeMotionEvent(x, 0, 100, 100, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(x, XK_space);
+        XTestFakeKeyEvent(x, code, True, CurrentTime);
+        XTestFakeKeyEvent(x, code, False, CurrentTime);
+        XFlush(x);
+    }
+
+    // Waits for mlterm to end; the program's exit code.
+    std::optional<int> wait_end() {
+        const auto give_up = std::chrono::steady_clock::now() + failure_timeout;
+        while (std::chrono::steady_clock::now() < give_up) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                ended_ = true;
+                std::ifstream status(folder_ / "status");
+                int code = -1;
+                status >> code;
+                return code;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+    std::string said() const {
+        std::ifstream in(folder_ / "stderr");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+private:
+    VirtualDisplay& display_;
+    std::filesystem::path folder_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+// Screenshots until `judge` finds the screen exact at some offset, or the
+// time is up; the best judgement seen (0 cells off when exact).
+template <typename Judge>
+std::pair<int, std::string> wait_exact(const MltermRun& mlterm, Judge judge) {
+    const auto give_up = std::chrono::steady_clock::now() + 2 * failure_timeout;
+    std::pair<int, std::string> best{1 << 30, "nothing shown"};
+    while (best.first != 0 && std::chrono::steady_clock::now() < give_up) {
+        const Screenshot shot = mlterm.capture();
+        for (int dy = 0; dy <= largest_offset && best.first != 0; ++dy) {
+            for (int dx = 0; dx <= largest_offset && best.first != 0; ++dx) {
+                best = std::min(best, judge(shot, dx, dy));
+            }
+        }
+        if (best.first != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return best;
+}
+
+// Each prompt judged by the judge `judge_for` makes for its golden screen,
+// then a key on: a screen that is not exact is counted and the show goes on,
+// so every screen gets its figure.
+template <typename JudgeFor>
+void step_through_prompts(MltermRun& mlterm, JudgeFor judge_for) {
+    for (const char* name : prompt_screens) {
+        SCOPED_TRACE(name);
+        const auto best = wait_exact(mlterm, judge_for(golden_for_this_machine(name)));
+        EXPECT_EQ(best.first, 0) << "off at best, the first at " << best.second;
+        // A key sent the moment a prompt shows can be lost on its way through
+        // XTEST, as in xterm: a moment's settling first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        mlterm.press_space();
+    }
+    EXPECT_EQ(mlterm.wait_end(), 0);
+    EXPECT_EQ(mlterm.said(), "");
+}
+
+TEST(Mlterm, ShowsEveryPromptInTheNearestOf256ToTheVgasColours) {
+    // Under `make test` every end-to-end test runs or fails: a machine
+    // without mlterm must not pass for one that shows the colours.
+    ASSERT_TRUE(have_mlterm()) << "mlterm is needed (scripts/install-deps.sh test)";
+    VirtualDisplay display(800, 600);
+    MltermRun mlterm(display, "", "80x25+0+0");
+    step_through_prompts(mlterm, [](const ShowScreen& wanted) {
+        return [wanted](const Screenshot& shot, int dx, int dy) -> std::pair<int, std::string> {
+            if (dx + 80 * cell.width > shot.width || dy + 25 * cell.height > shot.height) {
+                return {1 << 30, "outside"};
+            }
+            static const TextColours colours = nearest_of_256();
+            return cells_off_vga(shot, dx, dy, wanted, cell, colours);
+        };
+    });
+}
+
+}  // namespace
+}  // namespace cpushow::testing
