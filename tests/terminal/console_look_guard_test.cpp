@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "guard_pty.hpp"
 #include "system/unique_fd.hpp"
 #include "terminal/common/terminal_modes.hpp"
 #include "terminal/host/terminal_guard.hpp"
@@ -24,29 +25,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct Pty {
-    Pty() : master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-        if (!master.valid() || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
-            throw std::runtime_error("no pseudo-terminal");
-        }
-        slave.reset(::open(::ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (!slave.valid()) {
-            throw std::runtime_error("cannot open the pseudo-terminal's slave side");
-        }
-        ::fcntl(master.get(), F_SETFL, O_NONBLOCK);
-    }
-    // Everything written to the terminal so far.
-    std::string written() const {
-        std::string bytes;
-        char buffer[4096];
-        for (ssize_t count; (count = ::read(master.get(), buffer, sizeof buffer)) > 0;) {
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        }
-        return bytes;
-    }
-    UniqueFd master;
-    UniqueFd slave;
-};
+using Pty = GuardPty;
 
 Font8x16 blank_font() { return Font8x16{}; }
 

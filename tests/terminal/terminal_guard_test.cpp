@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "guard_pty.hpp"
 #include "system/fd_io.hpp"
 #include "system/unique_fd.hpp"
 #include "terminal/common/terminal_modes.hpp"
@@ -19,22 +20,7 @@
 namespace cpushow {
 namespace {
 
-// A pseudo-terminal of the test's own: the guard takes its slave side.
-struct Pty {
-    Pty() : master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-        if (!master.valid() || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
-            throw std::runtime_error("no pseudo-terminal");
-        }
-        slave.reset(::open(::ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (!slave.valid()) {
-            throw std::runtime_error("cannot open the pseudo-terminal's slave side");
-        }
-        // What the guard writes is read by nobody: room enough, and never waited on.
-        ::fcntl(master.get(), F_SETFL, O_NONBLOCK);
-    }
-    UniqueFd master;
-    UniqueFd slave;
-};
+using Pty = GuardPty;
 
 extern "C" void test_handler(int /*signo*/) {}
 

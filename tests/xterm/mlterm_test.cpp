@@ -24,6 +24,7 @@
 #include "e2e/show_screens.hpp"
 #include "screenshot.hpp"
 #include "support/picture_screens.hpp"
+#include "terminal_window.hpp"
 // Xlib after the rest: its macros (None) clash with names there.
 // clang-format off
 #include <X11/extensions/XTest.h>
@@ -41,103 +42,18 @@ constexpr int largest_offset = 8;
 bool have_mlterm() { return std::system("command -v mlterm >/dev/null 2>&1") == 0; }
 
 // mlterm running the program with `program_arguments` through a shell that
-// keeps its exit code, with a home of its own (mlterm writes there).
-class MltermRun {
+// keeps its exit code, with a home of its own (mlterm writes there). Bitmap
+// glyphs in the X core font (Debian's configuration asks for anti-aliased
+// ones), no scroll bar, UTF-8, and no restart of its own.
+class MltermRun : public TerminalWindow {
 public:
     MltermRun(VirtualDisplay& display, const std::string& program_arguments,
               const std::string& geometry)
-        : display_(display),
-          folder_(std::filesystem::temp_directory_path() /
-                  ("cpushow-mlterm-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(folder_);
-        const std::string command = "'" + program_binary() + "' " + program_arguments + " 2>'" +
-                                    (folder_ / "stderr").string() + "'; echo $? >'" +
-                                    (folder_ / "status").string() + "'";
-        // Bitmap glyphs in the X core font (Debian's configuration asks for
-        // anti-aliased ones), no scroll bar, UTF-8, and no restart of its own.
-        std::vector<std::string> arguments = {"mlterm",
-                                              "--display",
-                                              display.name(),
-                                              "--aa=false",
-                                              "--type=xcore",
-                                              "-w",
-                                              "13",
-                                              "-E",
-                                              "UTF-8",
-                                              "-g",
-                                              geometry,
-                                              "--sb=false",
-                                              "-y",
-                                              "mlterm",
-                                              "--logmsg=false",
-                                              "--restart=false",
-                                              "-e",
-                                              "sh",
-                                              "-c",
-                                              command};
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            std::vector<char*> argv;
-            argv.reserve(arguments.size() + 1);
-            for (std::string& argument : arguments) {
-                argv.push_back(argument.data());
-            }
-            argv.push_back(nullptr);
-            ::unsetenv("COLORTERM");  // mlterm sets none: the show must not be told
-            ::setenv("HOME", folder_.c_str(), 1);
-            ::setenv("LANG", "C.UTF-8", 1);
-            ::execvp("mlterm", argv.data());
-            ::_exit(127);
-        }
-    }
-    ~MltermRun() {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    MltermRun(const MltermRun&) = delete;
-    MltermRun& operator=(const MltermRun&) = delete;
-
-    Screenshot capture() const { return capture_screen(display_); }
-
-    void press_space() const {
-        Display* x = display_.connection();
-        // No window manager: the keyboard follows the pointer into mlterm.
-        XTestFakeMotionEvent(x, 0, 100, 100, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(x, XK_space);
-        XTestFakeKeyEvent(x, code, True, CurrentTime);
-        XTestFakeKeyEvent(x, code, False, CurrentTime);
-        XFlush(x);
-    }
-
-    // Waits for mlterm to end; the program's exit code.
-    std::optional<int> wait_end() {
-        const auto give_up = std::chrono::steady_clock::now() + failure_timeout;
-        while (std::chrono::steady_clock::now() < give_up) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                ended_ = true;
-                std::ifstream status(folder_ / "status");
-                int code = -1;
-                status >> code;
-                return code;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return std::nullopt;
-    }
-    std::string said() const {
-        std::ifstream in(folder_ / "stderr");
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-private:
-    VirtualDisplay& display_;
-    std::filesystem::path folder_;
-    pid_t pid_ = -1;
-    bool ended_ = false;
+        : TerminalWindow(display, "mlterm",
+                         {"mlterm", "--display", display.name(), "--aa=false", "--type=xcore", "-w",
+                          "13", "-E", "UTF-8", "-g", geometry, "--sb=false", "-y", "mlterm",
+                          "--logmsg=false", "--restart=false", "-e", "sh", "-c"},
+                         program_arguments, true) {}
 };
 
 // Screenshots until `judge` finds the screen exact at some offset, or the

@@ -24,6 +24,7 @@
 #include "e2e/show_screens.hpp"
 #include "screenshot.hpp"
 #include "support/picture_screens.hpp"
+#include "terminal_window.hpp"
 // Xlib after the rest: its macros (None) clash with names there.
 // clang-format off
 #include <X11/extensions/XTest.h>
@@ -44,52 +45,28 @@ constexpr int largest_offset = 16;
 
 bool have_xterm() { return std::system("command -v xterm >/dev/null 2>&1") == 0; }
 
-// xterm running `cpushow --pixels` (or the arguments given) through a shell
-// that keeps its exit code and what it said on stderr.
-class XtermRun {
+// xterm's command line, up to the shell that runs the program: its "fixed"
+// font, no window operations.
+std::vector<std::string> xterm_command(const VirtualDisplay& display,
+                                       const std::vector<std::string>& xterm_options,
+                                       const std::string& geometry) {
+    std::vector<std::string> arguments = {"xterm", "-display", display.name()};
+    arguments.insert(arguments.end(), xterm_options.begin(), xterm_options.end());
+    for (const char* option : {"-fn", "fixed", "-geometry", geometry.c_str(), "-xrm",
+                               "XTerm*allowWindowOps: false", "-e", "sh", "-c"}) {
+        arguments.emplace_back(option);
+    }
+    return arguments;
+}
+
+// xterm running `cpushow --pixels` (or the arguments given).
+class XtermRun : public TerminalWindow {
 public:
-    XtermRun(VirtualDisplay& display, std::vector<std::string> xterm_options,
+    XtermRun(VirtualDisplay& display, const std::vector<std::string>& xterm_options,
              const std::string& program_arguments = "--pixels",
              const std::string& geometry = "130x35+0+0")
-        : display_(display),
-          folder_(std::filesystem::temp_directory_path() /
-                  ("cpushow-xterm-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(folder_);
-        const std::string command = "'" + program_binary() + "' " + program_arguments + " 2>'" +
-                                    (folder_ / "stderr").string() + "'; echo $? >'" +
-                                    (folder_ / "status").string() + "'";
-        std::vector<std::string> arguments = {"xterm", "-display", display.name()};
-        arguments.insert(arguments.end(), xterm_options.begin(), xterm_options.end());
-        for (const char* option : {"-fn", "fixed", "-geometry", geometry.c_str(), "-xrm",
-                                   "XTerm*allowWindowOps: false", "-e", "sh", "-c"}) {
-            arguments.emplace_back(option);
-        }
-        arguments.push_back(command);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            std::vector<char*> argv;
-            argv.reserve(arguments.size() + 1);
-            for (std::string& argument : arguments) {
-                argv.push_back(argument.data());
-            }
-            argv.push_back(nullptr);
-            ::unsetenv("COLORTERM");  // xterm sets none: the show must not be told
-            ::execvp("xterm", argv.data());
-            ::_exit(127);
-        }
-    }
-    ~XtermRun() {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    XtermRun(const XtermRun&) = delete;
-    XtermRun& operator=(const XtermRun&) = delete;
-
-    Screenshot capture() const { return capture_screen(display_); }
+        : TerminalWindow(display, "xterm", xterm_command(display, xterm_options, geometry),
+                         program_arguments) {}
 
     // Where xterm shows `wanted` (a screen of columns x rows cells) exactly,
     // searched for over the offsets xterm may use; none when it does not.
@@ -133,51 +110,6 @@ public:
         }
         return std::nullopt;
     }
-
-    void press_space() const {
-        Display* x = display_.connection();
-        // No window manager: the keyboard follows the pointer into xterm.
-        XTestFakeMotionEvent(x, 0, 100, 100, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(x, XK_space);
-        XTestFakeKeyEvent(x, code, True, CurrentTime);
-        XTestFakeKeyEvent(x, code, False, CurrentTime);
-        XFlush(x);
-    }
-
-    // Whether xterm has ended; the program's exit code then, or -1.
-    std::optional<int> ended() {
-        if (!ended_ && ::waitpid(pid_, nullptr, WNOHANG) != pid_) {
-            return std::nullopt;
-        }
-        ended_ = true;
-        std::ifstream status(folder_ / "status");
-        int code = -1;
-        status >> code;
-        return code;
-    }
-    // Waits for xterm to end; the program's exit code.
-    std::optional<int> wait_end() {
-        const auto give_up = std::chrono::steady_clock::now() + failure_timeout;
-        while (std::chrono::steady_clock::now() < give_up) {
-            if (const auto code = ended()) {
-                return code;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return std::nullopt;
-    }
-    std::string said() const {
-        std::ifstream in(folder_ / "stderr");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    VirtualDisplay& display_;
-    std::filesystem::path folder_;
-    pid_t pid_ = -1;
-    bool ended_ = false;
 };
 
 TEST(XtermPixels, AVt340ShowsEachPromptAsTheVgaPictureAtOneOffset) {
