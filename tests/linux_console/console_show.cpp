@@ -122,10 +122,13 @@ std::vector<ConsolePicture> watch_phases(ConsoleMachine& machine) {
 
 // Watches the console until every phase of the blink in `phases` has come
 // again, or the bound passes; the worst phase's nearest dump is the figure.
+// The bound is generous, since it is reached only where a phase is missing:
+// a guest starved of the processor (a sanitized build beside a whole test
+// run) can hold its cursor's blink for seconds.
 std::size_t watch_for_phases(ConsoleMachine& machine, const std::vector<ConsolePicture>& phases,
                              ConsolePicture& last) {
     std::vector<std::size_t> nearest(phases.size(), std::numeric_limits<std::size_t>::max());
-    const auto end = Clock::now() + 3 * blink_watch;
+    const auto end = Clock::now() + 10 * blink_watch;
     while (Clock::now() < end &&
            *std::max_element(nearest.begin(), nearest.end()) > std::size_t{0}) {
         last = machine.screendump();
